@@ -1,0 +1,50 @@
+// The console's own state, shared by its source files and by nothing else.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "console/console.h"
+#include "console/host.h"
+
+enum class TickState { Off, On, Stopped };
+
+struct WorldWindow {
+  bool set = false;
+  double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+};
+
+struct ConsoleState {
+  Host* host = nullptr;
+  Screen screen;
+  bool screenChanged = true;  // since the last Present
+
+  int mode = 0;
+  int cursorRow = 1;     // 1-based
+  int cursorColumn = 1;  // 1-based; 81 means "wrap before the next character"
+  int textColour = 7;
+
+  WorldWindow window;
+  double lastX = 0, lastY = 0;  // last graphics point, in the coordinates in use
+
+  std::deque<std::string> keys;
+  bool inputCursorShown = false;
+  int inputCursorRow = 1, inputCursorColumn = 1;
+
+  std::function<void()> tickHandler;
+  double tickInterval = 0;     // seconds
+  double nextTickDue = 0;      // host seconds
+  TickState tickState = TickState::Off;
+  bool tickPending = false;    // fell due while stopped
+  bool tickRunning = false;    // the handler is running: never nested
+
+  std::mt19937 random{0};
+  std::string commandLine;
+};
+
+ConsoleState& Console();
+
+// Marks the screen changed; every drawing and printing routine calls it.
+inline void TouchScreen() { Console().screenChanged = true; }

@@ -1,0 +1,17 @@
+// The once-per-second dead-reckoning step of a run.
+#pragma once
+
+#include "flow/scenario.h"
+
+// Flies from timeBase to the present clock reading, hands old and new state to
+// the navigation display, commits. Arguments in the order the run passes them.
+void AdvanceAircraft(float& lastDrawnHeading, float& heading, float airspeedNow, float& previousBars,
+                     float& bars, float& lastDrawnCourse, float& course, float& radial, float& dme,
+                     float& fixRadial, float& fixDme, float& timeBase, float& actualWindDirection,
+                     float windSpeedNow, float& forecastWindDirection, float& forecastWindSpeed);
+
+// The tick handler: AdvanceAircraft with the live values, then rangeToFix.
+void FlightTick(Scenario& scenario, FlightState& flight);
+
+// A range that is not a finite number counts as beyond every limit.
+constexpr float runRangeLimit = 450;

@@ -1,0 +1,11 @@
+// Range between two radial/DME points and the wind-corrected heading from one to the other.
+#pragma once
+
+float ComputeRangeToFix(float radialA, float dmeA, float radialB, float dmeB);
+// The heading to fly, 0 <= heading < 360; never a value that is not a number.
+float ComputeHeadingToFix(float fromRadial, float fromDme, float toRadial, float toDme,
+                          float trueAirspeed, float windDirection, float windSpeed);
+
+// Degrees to radians and back, with pi as 4 * atan(1).
+float Radians(float degrees);
+float Degrees(float radians);

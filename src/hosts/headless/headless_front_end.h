@@ -1,0 +1,8 @@
+// The headless front end: a script, a virtual clock, PNG and text dumps.
+#pragma once
+
+#include <string>
+
+// Runs the whole program on the script read from scriptPath ("-": standard input)
+// with the virtual clock starting at clockStart; returns the exit status.
+int RunHeadless(const std::string& scriptPath, double clockStart);

@@ -1,0 +1,11 @@
+// The screen as a 640x350 RGB PNG in the palette, and back.
+#pragma once
+
+#include <string>
+
+#include "console/console.h"
+
+// False with error set ("cannot write FILE: reason") when the file cannot be written.
+bool WritePng(const Screen& screen, const std::string& path, std::string& error);
+// Reads a PNG written by WritePng back into palette indices (cells are left empty).
+bool ReadPng(const std::string& path, Screen& screen, std::string& error);

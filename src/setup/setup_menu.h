@@ -1,0 +1,15 @@
+// The numbered setup menu, its dispatch, and the three-digit number text.
+#pragma once
+
+#include <string>
+
+#include "flow/scenario.h"
+
+std::string FormatThreeDigits(float value);
+void ShowSetupMenu(float& trueAirspeed, float& slewRatio, float& fixRadial, float& fixDme,
+                   float& menuWindDirection, float& menuWindSpeed, float& startRadial,
+                   float& startDme, float& initialHeading, float& courseSelect,
+                   float& barsSetting, float& menuChoice);
+// Shows the menu and runs the chosen editor until 12 (returns) or 99 (clears the
+// screen and ends the program through EndProgram).
+void RunSetupMenu(Scenario& scenario);
