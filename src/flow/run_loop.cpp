@@ -1,0 +1,123 @@
+// A run from its first picture to the end test, its command keys, and the end of the run.
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "commands/flight_entry.h"
+#include "commands/help_commands.h"
+#include "console/console.h"
+#include "display/gods_eye_view.h"
+#include "flight/flight_tick.h"
+#include "flight/navigation.h"
+#include "flow/driver.h"
+
+namespace {
+
+constexpr double tickIntervalSeconds = 1;
+constexpr double firstPictureSeconds = 5;
+constexpr float firstRangeMargin = 15;  // the first end test cannot find the range growing
+constexpr float passedFixRange = 10;
+const std::string escapeKey(1, '\x1b');
+
+bool RunHasEnded(const std::string& flightKey, const FlightState& flight) {
+  return flightKey == escapeKey ||
+         (flight.previousRange < passedFixRange && flight.previousRange < flight.rangeToFix) ||
+         flight.rangeToFix > runRangeLimit;
+}
+
+// The G key: the view takes no flight time, and the next tick redraws the whole instrument.
+void ShowViewDuringRun(FlightState& flight, TrackLog& log) {
+  const auto viewStartedAt = static_cast<float>(ClockSeconds());
+  TickOff();
+  RecordTrackPoint(flight.radial, flight.dme, flight.trackCount, log);
+  ShowGodsEyeView(log, flight.trackCount);
+  flight.previousHeading = flight.previousHeading - 1;
+  flight.timeBase = static_cast<float>(ClockSeconds()) + flight.timeBase - viewStartedAt;
+  TickOn();
+}
+
+void HandleFlightKey(const std::string& flightKey, Scenario& scenario, FlightState& flight,
+                     TrackLog& log) {
+  if (flightKey.size() != 1) return;  // none waiting, or an extended key
+  switch (std::toupper(static_cast<unsigned char>(flightKey[0]))) {
+    case 'H':
+      EnterFlightValue(flight.previousHeading, flight.heading, "Heading");
+      RecordTrackPoint(flight.radial, flight.dme, flight.trackCount, log);
+      break;
+    case 'C':
+      EnterFlightValue(flight.previousCourse, flight.course, "Course");
+      break;
+    case 'B':
+      EnterFlightValue(flight.previousBars, flight.bars, "Position");
+      break;
+    case 'A':
+      EnterAirspeed(scenario.trueAirspeed, scenario.actualWindSpeed);
+      RecordTrackPoint(flight.radial, flight.dme, flight.trackCount, log);
+      break;
+    case 'V':
+      ShowVectors(flight.radial, flight.dme, scenario.fixRadial, scenario.fixDme,
+                  scenario.trueAirspeed, scenario.forecastWindDirection,
+                  scenario.forecastWindSpeed, scenario.actualWindDirection,
+                  scenario.actualWindSpeed);
+      break;
+    case 'P':
+      PauseRun(static_cast<float>(ClockSeconds()), flight.timeBase);
+      break;
+    case 'S':
+      EnterSlewRatio(scenario.slewRatio);
+      break;
+    case 'R':
+      ShowRange(flight.rangeToFix);
+      break;
+    case 'G':
+      ShowViewDuringRun(flight, log);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void FlyRun(Scenario& scenario, FlightState& flight, TrackLog& log) {
+  // The first picture: a last-drawn heading that differs forces the whole instrument.
+  float firstLastDrawnHeading = flight.heading - 1;
+  AdvanceAircraft(firstLastDrawnHeading, flight.heading, scenario.trueAirspeed * scenario.slewRatio,
+                  flight.previousBars, flight.bars, scenario.courseSelect, scenario.courseSelect,
+                  flight.radial, flight.dme, scenario.fixRadial, scenario.fixDme, flight.timeBase,
+                  scenario.actualWindDirection, scenario.actualWindSpeed * scenario.slewRatio,
+                  scenario.forecastWindDirection, scenario.forecastWindSpeed);
+  RecordTrackPoint(flight.radial, flight.dme, flight.trackCount, log);
+  Delay(firstPictureSeconds);
+
+  InstallTick(tickIntervalSeconds, [&scenario, &flight] { FlightTick(scenario, flight); });
+  TickOn();
+
+  flight.rangeToFix = ComputeRangeToFix(flight.radial, flight.dme, scenario.fixRadial, scenario.fixDme);
+  if (!std::isfinite(flight.rangeToFix)) flight.rangeToFix = std::numeric_limits<float>::max();
+  flight.previousRange = flight.rangeToFix + firstRangeMargin;
+  std::string flightKey;
+  while (!RunHasEnded(flightKey, flight)) {
+    flight.previousRange = flight.rangeToFix;
+    flightKey = ReadKey();
+    HandleFlightKey(flightKey, scenario, flight, log);
+  }
+}
+
+bool EndRun(FlightState& flight, TrackLog& log) {
+  TickOff();
+  MoveCursor(23, 46);
+  PrintFormatted("Distance from fix: ###.## miles", {static_cast<double>(flight.previousRange)});
+  NewLine();
+  WaitForKey();
+  RecordTrackPoint(flight.radial, flight.dme, flight.trackCount, log);
+  ShowGodsEyeView(log, flight.trackCount);
+  SetScreenMode(0);
+  MoveCursor(12, 15);
+  const std::string anotherAnswer =
+      InputLine("Do you want to try another?  Yes or <No> ", QuestionMark::Shown);
+  const auto first = anotherAnswer.find_first_not_of(" \t\n");
+  return first != std::string::npos &&
+         std::toupper(static_cast<unsigned char>(anotherAnswer[first])) == 'Y';
+}
