@@ -187,6 +187,26 @@ TEST(QuickStartRun, RangeShrinksByWhatTheAirspeedSays) {
   EXPECT_EQ(session.Snapshots()[1].Row(23).substr(0, 16), "Range: 33 miles ");
 }
 
+TEST(QuickStartRun, KeysThatEndEntriesAndHelpAreConsumed) {
+  // ESC that cancels an entry, or the key that ends vectors, range, pause or the
+  // view, is not seen by the run loop: the run goes on.
+  const char* sequences[] = {"h\x1b", "H\x1b", "c\x1b", "B\x1b", "a\x1b", "S\x1b",
+                             "v\x1b", "R\x1b", "p\x1b", "g\x1b", "vh",     "rc"};
+  for (const char* keys : sequences) {
+    SCOPED_TRACE(keys);
+    HeadlessSession session(startClock);
+    session.Type(QuickAnswers{}.Keys()).Wait(titleSeconds + firstPictureSeconds + 2);
+    for (const char* key = keys; *key != 0; ++key) session.Type(std::string(1, *key)).Wait(1.2);
+    session.Capture();
+    RunQuickStart(session);
+    ASSERT_EQ(session.Snapshots().size(), 1u);
+    const Snapshot& shot = session.Snapshots()[0];
+    EXPECT_FALSE(ShowsReport(shot)) << shot.Grid();
+    EXPECT_EQ(shot.Row(22).substr(0, 16), std::string(16, ' ')) << shot.Grid();
+    EXPECT_EQ(shot.Row(3).substr(65, 3), "090");  // still the instrument, course 090
+  }
+}
+
 TEST(QuickStartRun, AllAnswersEmptyEndsAtTheFirstMoveWithNoDistance) {
   HeadlessSession session(startClock);
   session.Type(std::string(9, '\r')).Wait(titleSeconds + firstPictureSeconds + 3).Capture();
