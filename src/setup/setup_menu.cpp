@@ -1,0 +1,123 @@
+// The numbered setup menu, the loop that hands each choice to its editor, and the three-digit number text.
+#include "setup/setup_menu.h"
+
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "console/console.h"
+#include "setup/editors.h"
+#include "setup/rounding.h"
+
+namespace {
+
+constexpr int menuTextColour = LightGrey;
+constexpr float runChoice = 12;
+constexpr float exitChoice = 99;
+
+void PrintMenuRow(const char* label, const char* pattern, FormatValue value) {
+  PrintText(label);
+  PrintFormatted(pattern, {std::move(value)});
+  NewLine();
+}
+
+void PrintMenuNumber(const char* label, const char* pattern, float value) {
+  PrintMenuRow(label, pattern, static_cast<double>(value));
+}
+
+void PrintMenuDirection(const char* label, float value) {
+  PrintMenuRow(label, " \\ \\", FormatThreeDigits(value));
+}
+
+// The editor of each numbered item, with the values it is handed.
+struct MenuItem {
+  float choice;
+  void (*edit)(Scenario&);
+};
+
+constexpr MenuItem menuItems[] = {
+    {1, [](Scenario& s) { EditTrueAirspeed(s.trueAirspeed, s.actualWindSpeed); }},
+    {2, [](Scenario& s) { EditSlewRatio(s.slewRatio); }},
+    {3, [](Scenario& s) { EditFixRadial(s.fixRadial); }},
+    {4, [](Scenario& s) { EditFixDme(s.fixDme); }},
+    {5, [](Scenario& s) {
+       EditWindDirection(s.forecastWindDirection, s.actualWindDirection, s.menuWindDirection);
+     }},
+    {6, [](Scenario& s) {
+       EditWindSpeed(s.forecastWindSpeed, s.actualWindSpeed, s.menuWindSpeed, s.trueAirspeed);
+     }},
+    {7, [](Scenario& s) { EditStartRadial(s.startRadial); }},
+    {8, [](Scenario& s) { EditStartDme(s.startDme); }},
+    {9, [](Scenario& s) {
+       EditInitialHeading(s.startRadial, s.startDme, s.fixRadial, s.fixDme, s.trueAirspeed,
+                          s.forecastWindDirection, s.forecastWindSpeed, s.actualWindDirection,
+                          s.actualWindSpeed, s.initialHeading);
+     }},
+    {10, [](Scenario& s) { EditCourseSelect(s.fixRadial, s.courseSelect); }},
+    {11, [](Scenario& s) { EditCaptainsBars(s.barsSetting); }},
+};
+
+}  // namespace
+
+// The menu and the navigation display pass directions from 0 to 360, which always
+// give exactly three digits. For anything else the text stays readable rather than
+// exact in width: a value that rounds below zero gives "-" and the three-digit text
+// of its size (-5 gives "-005"), one that rounds to 1000 or more gives all its
+// digits ("1000"), and a value that is not a number or infinite gives "???".
+std::string FormatThreeDigits(float value) {
+  if (!std::isfinite(value)) return "???";
+  const double rounded = RoundHalfToEven(value);
+  const bool negative = rounded < 0;
+  char digits[64];
+  std::snprintf(digits, sizeof digits, "%.0f", std::fabs(rounded));
+  std::string text = digits;
+  if (std::fabs(rounded) < 100) text = "0" + text;
+  if (std::fabs(rounded) < 10) text = "0" + text;
+  return negative ? "-" + text : text;
+}
+
+void ShowSetupMenu(float& trueAirspeed, float& slewRatio, float& fixRadial, float& fixDme,
+                   float& menuWindDirection, float& menuWindSpeed, float& startRadial,
+                   float& startDme, float& initialHeading, float& courseSelect,
+                   float& barsSetting, float& menuChoice) {
+  ClearScreen();
+  SetTextColour(menuTextColour);
+  PrintMenuNumber("1.  True Airspeed   ", " ###", trueAirspeed);
+  PrintMenuNumber("2.  Slew Ratio      ", " #.#", slewRatio);
+  PrintMenuDirection("3.  Fix Radial      ", fixRadial);
+  PrintMenuNumber("4.  Fix DME         ", " ###", fixDme);
+  PrintMenuDirection("5.  Wind Direction  ", menuWindDirection);
+  PrintMenuNumber("6.  Wind Speed      ", " ###", menuWindSpeed);
+  PrintMenuDirection("7.  Initial Radial  ", startRadial);
+  PrintMenuNumber("8.  Initial DME     ", " ###", startDme);
+  PrintMenuDirection("9.  Initial Heading ", initialHeading);
+  PrintMenuDirection("10. Course Select   ", courseSelect);
+  PrintMenuDirection("11. Captain's Bars  ", barsSetting);
+  NewLine();
+  PrintText("12. Finished with setup           ");
+  NewLine();
+  PrintText("99. Exit Program");
+  NewLine();
+  NewLine();
+  PrintText("ENTER THE NUMBER OF THE PARAMETER YOU WISH TO CHANGE");
+  NewLine();
+  menuChoice = InputNumber("", QuestionMark::Shown);
+}
+
+void RunSetupMenu(Scenario& s) {
+  while (s.menuChoice != runChoice) {
+    ShowSetupMenu(s.trueAirspeed, s.slewRatio, s.fixRadial, s.fixDme, s.menuWindDirection,
+                  s.menuWindSpeed, s.startRadial, s.startDme, s.initialHeading, s.courseSelect,
+                  s.barsSetting, s.menuChoice);
+    if (s.menuChoice == exitChoice) {
+      ClearScreen();
+      EndProgram();
+    }
+    for (const MenuItem& item : menuItems) {
+      if (s.menuChoice == item.choice) {
+        item.edit(s);
+        break;
+      }
+    }
+  }
+}
