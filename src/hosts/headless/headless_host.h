@@ -29,7 +29,8 @@ class HeadlessHost : public Host {
   std::vector<ScriptCommand> script_;
   std::size_t next_ = 0;
   double now_;
-  double waitEnd_ = -1;  // the end of a running wait command, or < 0
+  bool waiting_ = false;  // a wait command is running
+  double waitEnd_ = 0;    // and ends at this clock reading
   CaptureHandler onCapture_;
   std::string captureError_;
 };

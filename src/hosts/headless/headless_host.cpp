@@ -1,0 +1,55 @@
+// The headless host: the script advances, and the virtual clock moves, only while the program waits.
+#include "hosts/headless/headless_host.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+HeadlessHost::HeadlessHost(std::vector<ScriptCommand> script, double clockStart,
+                           CaptureHandler onCapture)
+    : script_(std::move(script)), now_(clockStart), onCapture_(std::move(onCapture)) {}
+
+double HeadlessHost::Now() { return now_; }
+
+// Each call either moves the clock, runs at least one command or ends the
+// program, so a program that keeps waiting always gets to the end of its script.
+void HeadlessHost::Wait(const WaitRequest& request) {
+  const double deadline = std::isnan(request.deadline) ? INFINITY : request.deadline;
+  // A deadline already passed is a poll, not a wait: nothing happens at a poll.
+  if (deadline <= now_) return;
+
+  while (!waiting_) {
+    if (next_ == script_.size()) throw ProgramEnded{};
+    const ScriptCommand& command = script_[next_++];
+    switch (command.kind) {
+      case ScriptCommand::Kind::Type:
+      case ScriptCommand::Kind::Key:
+        for (const std::string& key : command.keys) PushKey(key);
+        return;
+      case ScriptCommand::Kind::Wait:
+        waitEnd_ = now_ + command.seconds;
+        waiting_ = true;
+        break;
+      case ScriptCommand::Kind::Screen:
+      case ScriptCommand::Kind::Text:
+        if (onCapture_) {
+          captureError_ = onCapture_(command, CurrentScreen(), now_);
+          if (!captureError_.empty()) throw ProgramEnded{};
+        }
+        break;
+      case ScriptCommand::Kind::Quit:
+        throw ProgramEnded{};
+    }
+  }
+
+  // A wait command is running: the clock runs to the deadline or to the wait's end.
+  // The command after the wait runs at the next wait of the program.
+  now_ = std::min(deadline, waitEnd_);
+  if (now_ >= waitEnd_) waiting_ = false;
+}
+
+void HeadlessHost::Present(const Screen&) {}
+
+void HeadlessHost::Append(ScriptCommand command) { script_.push_back(std::move(command)); }
+
+const std::string& HeadlessHost::CaptureError() const { return captureError_; }

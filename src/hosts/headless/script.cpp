@@ -1,0 +1,231 @@
+// Reads and checks a whole key script before the program starts.
+#include "hosts/headless/script.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+struct NamedKey {
+  const char* name;
+  std::string key;
+};
+
+std::string Extended(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
+
+// Key names are matched in any case: "enter", "Enter" and "ENTER" are the same key.
+const std::vector<NamedKey>& KeyNames() {
+  static const std::vector<NamedKey> names = {
+      {"ENTER", "\r"},         {"ESC", "\x1b"},         {"BACKSPACE", "\b"},
+      {"TAB", "\t"},           {"SPACE", " "},          {"UP", Extended(72)},
+      {"DOWN", Extended(80)},  {"LEFT", Extended(75)},  {"RIGHT", Extended(77)},
+      {"HOME", Extended(71)},  {"END", Extended(79)},   {"PGUP", Extended(73)},
+      {"PGDN", Extended(81)},  {"INSERT", Extended(82)}, {"DELETE", Extended(83)},
+      {"F1", Extended(59)},    {"F2", Extended(60)},    {"F3", Extended(61)},
+      {"F4", Extended(62)},    {"F5", Extended(63)},    {"F6", Extended(64)},
+      {"F7", Extended(65)},    {"F8", Extended(66)},    {"F9", Extended(67)},
+      {"F10", Extended(68)},
+  };
+  return names;
+}
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+std::optional<std::string> KeyNamed(std::string_view name) {
+  const std::string wanted = Upper(name);
+  for (const NamedKey& named : KeyNames())
+    if (wanted == named.name) return named.key;
+  return std::nullopt;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::vector<std::string_view> Words(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && IsBlank(text[at])) ++at;
+    const std::size_t start = at;
+    while (at < text.size() && !IsBlank(text[at])) ++at;
+    if (at > start) words.push_back(text.substr(start, at - start));
+  }
+  return words;
+}
+
+// A character as the error message shows it: 'x', or its code when it cannot be seen.
+std::string Shown(char c) {
+  const auto code = static_cast<unsigned char>(c);
+  if (code > 32 && code < 127) return std::string("'") + c + "'";
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "code %u", code);
+  return buffer;
+}
+
+// The keys of a type command's text; false with the problem in error.
+bool TypedKeys(std::string_view text, std::vector<std::string>& keys, std::string& error) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\') {
+      if (i + 1 == text.size()) {
+        error = "type: a backslash ends the line (write \\\\ for a backslash)";
+        return false;
+      }
+      const char escape = text[++i];
+      switch (escape) {
+        case 'n': keys.emplace_back("\r"); break;
+        case 'e': keys.emplace_back("\x1b"); break;
+        case 'b': keys.emplace_back("\b"); break;
+        case 't': keys.emplace_back("\t"); break;
+        case '\\': keys.emplace_back("\\"); break;
+        default:
+          error = "type: unknown escape: a backslash before " + Shown(escape) +
+                  " (known: \\n \\e \\b \\t \\\\)";
+          return false;
+      }
+      continue;
+    }
+    const auto code = static_cast<unsigned char>(c);
+    if (c != '\t' && (code < 32 || code > 126)) {
+      error = "type: " + Shown(c) +
+              " is not a key of the keyboard (type plain ASCII; use escapes or key names for "
+              "the others)";
+      return false;
+    }
+    keys.emplace_back(1, c);
+  }
+  return true;
+}
+
+// A non-negative finite decimal number: digits with at most one point, nothing else.
+bool DecimalSeconds(std::string_view text, double& seconds) {
+  int digits = 0, points = 0;
+  for (char c : text) {
+    if (c >= '0' && c <= '9')
+      ++digits;
+    else if (c == '.')
+      ++points;
+    else
+      return false;
+  }
+  if (digits == 0 || points > 1) return false;
+  const std::string copy(text);
+  seconds = std::strtod(copy.c_str(), nullptr);
+  return std::isfinite(seconds);
+}
+
+// One line that is not blank or a comment; false with the problem in error.
+bool ParseLine(std::string_view line, ScriptCommand& command, std::string& error) {
+  std::size_t start = 0;
+  while (start < line.size() && IsBlank(line[start])) ++start;
+  std::size_t end = start;
+  while (end < line.size() && !IsBlank(line[end])) ++end;
+  const std::string_view verb = line.substr(start, end - start);
+
+  if (verb == "type") {
+    // Everything after the one blank that follows the word is typed, blanks included.
+    if (end == line.size() || line[end] != ' ') {
+      error = "type needs a blank and the text to type";
+      return false;
+    }
+    command.kind = ScriptCommand::Kind::Type;
+    return TypedKeys(line.substr(end + 1), command.keys, error);
+  }
+
+  const std::vector<std::string_view> arguments = Words(line.substr(end));
+  const auto argumentCount = [&](std::size_t wanted, const char* what) {
+    if (arguments.size() < wanted) {
+      error = std::string(verb) + " needs " + what;
+      return false;
+    }
+    if (arguments.size() > wanted) {
+      error = std::string(verb) + " takes " + (wanted == 0 ? "nothing" : what) +
+              ", but there is more: '" + std::string(arguments[wanted]) + "'";
+      return false;
+    }
+    return true;
+  };
+
+  if (verb == "key") {
+    if (arguments.empty()) {
+      error = "key needs at least one key name";
+      return false;
+    }
+    command.kind = ScriptCommand::Kind::Key;
+    for (std::string_view name : arguments) {
+      const std::optional<std::string> key = KeyNamed(name);
+      if (!key) {
+        error = "key: unknown key name '" + std::string(name) +
+                "' (known: ENTER ESC BACKSPACE TAB SPACE UP DOWN LEFT RIGHT HOME END PGUP PGDN "
+                "INSERT DELETE F1..F10)";
+        return false;
+      }
+      command.keys.push_back(*key);
+    }
+    return true;
+  }
+  if (verb == "wait") {
+    if (!argumentCount(1, "a number of seconds")) return false;
+    command.kind = ScriptCommand::Kind::Wait;
+    if (!DecimalSeconds(arguments[0], command.seconds)) {
+      error = "wait: '" + std::string(arguments[0]) +
+              "' is not a number of seconds (write a decimal number such as 4 or 0.5)";
+      return false;
+    }
+    return true;
+  }
+  if (verb == "screen" || verb == "text") {
+    if (!argumentCount(1, "a file name")) return false;
+    command.kind = verb == "screen" ? ScriptCommand::Kind::Screen : ScriptCommand::Kind::Text;
+    command.file = std::string(arguments[0]);
+    if (command.kind == ScriptCommand::Kind::Screen && command.file == "-") {
+      error = "screen cannot write a PNG to standard output; give a file name";
+      return false;
+    }
+    return true;
+  }
+  if (verb == "quit") {
+    if (!argumentCount(0, "")) return false;
+    command.kind = ScriptCommand::Kind::Quit;
+    return true;
+  }
+  error = "unknown command '" + std::string(verb) + "' (known: type key wait screen text quit)";
+  return false;
+}
+
+}  // namespace
+
+bool ParseScript(std::string_view text, std::vector<ScriptCommand>& commands, std::string& error) {
+  std::vector<ScriptCommand> parsed;
+  int lineNumber = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t lineEnd = text.find('\n', at);
+    if (lineEnd == std::string_view::npos) lineEnd = text.size();
+    std::string_view line = text.substr(at, lineEnd - at);
+    at = lineEnd + 1;
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // a script saved with CRLF
+
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos || line[first] == '#') continue;
+
+    ScriptCommand command;
+    command.line = lineNumber;
+    std::string problem;
+    if (!ParseLine(line, command, problem)) {
+      error = "script line " + std::to_string(lineNumber) + ": " + problem;
+      return false;
+    }
+    parsed.push_back(std::move(command));
+  }
+  commands = std::move(parsed);
+  return true;
+}
