@@ -1,0 +1,113 @@
+// The headless front end: reads the script, runs the program on the headless host, writes the dumps.
+#include "hosts/headless/headless_front_end.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "flow/driver.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/headless/png.h"
+#include "hosts/headless/script.h"
+
+namespace {
+
+constexpr std::size_t scriptSizeLimit = 16 * 1024 * 1024;
+
+// The character grid as the text dump shows it: 25 lines of 80 characters.
+std::string TextDump(const Screen& screen) {
+  std::string dump;
+  dump.reserve(textRows * (textColumns + 1));
+  for (int row = 0; row < textRows; ++row) {
+    for (int column = 0; column < textColumns; ++column) {
+      const char cell = screen.cells[row][column];
+      dump += cell == 0 ? ' ' : cell;
+    }
+    dump += '\n';
+  }
+  return dump;
+}
+
+std::string WriteText(const Screen& screen, const std::string& file) {
+  const std::string dump = TextDump(screen);
+  if (file == "-") {
+    if (std::fwrite(dump.data(), 1, dump.size(), stdout) != dump.size() || std::fflush(stdout) != 0)
+      return "cannot write standard output: " + std::string(std::strerror(errno));
+    return "";
+  }
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  if (out == nullptr) return "cannot write " + file + ": " + std::strerror(errno);
+  const bool written = std::fwrite(dump.data(), 1, dump.size(), out) == dump.size() &&
+                       std::fflush(out) == 0;
+  const std::string reason = written ? "" : std::strerror(errno);
+  const bool closed = std::fclose(out) == 0;
+  if (!written) return "cannot write " + file + ": " + reason;
+  if (!closed) return "cannot write " + file + ": " + std::strerror(errno);
+  return "";
+}
+
+std::string Capture(const ScriptCommand& command, const Screen& screen, double) {
+  if (command.kind == ScriptCommand::Kind::Text) return WriteText(screen, command.file);
+  std::string error;
+  WritePng(screen, command.file, error);
+  return error;
+}
+
+// The whole script file; false with the problem in error.
+bool ReadScript(const std::string& path, std::string& text, std::string& error) {
+  const bool fromInput = path == "-";
+  const std::string name = fromInput ? "standard input" : path;
+  std::FILE* in = fromInput ? stdin : std::fopen(path.c_str(), "rb");
+  if (in == nullptr) {
+    error = "cannot read script " + name + ": " + std::strerror(errno);
+    return false;
+  }
+  char buffer[65536];
+  std::size_t got;
+  bool tooBig = false;
+  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+    text.append(buffer, got);
+    if (text.size() > scriptSizeLimit) {
+      tooBig = true;
+      break;
+    }
+  }
+  const bool failed = std::ferror(in) != 0;
+  const std::string reason = failed ? std::strerror(errno) : "";
+  if (!fromInput) std::fclose(in);
+  if (tooBig) {
+    error = "script " + name + " is larger than 16 MB";
+    return false;
+  }
+  if (failed) {
+    error = "cannot read script " + name + ": " + reason;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunHeadless(const std::string& scriptPath, double clockStart) {
+  std::string text, error;
+  std::vector<ScriptCommand> commands;
+  if (!ReadScript(scriptPath, text, error) || !ParseScript(text, commands, error)) {
+    std::fprintf(stderr, "zek: %s\n", error.c_str());
+    return 2;
+  }
+
+  HeadlessHost host(std::move(commands), clockStart, Capture);
+  const std::string commandLine = CommandLineText();  // kept across the fresh console
+  StartConsole(host);
+  SetCommandLineText(commandLine);
+  try {
+    RunProgram();
+  } catch (const ProgramEnded&) {
+  }
+  if (!host.CaptureError().empty()) {
+    std::fprintf(stderr, "zek: %s\n", host.CaptureError().c_str());
+    return 2;
+  }
+  return 0;
+}
