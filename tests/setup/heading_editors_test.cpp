@@ -114,8 +114,11 @@ TEST(HeadingEditors, ComputedHeadingsAreStoredUnrounded) {
   slow.trueAirspeed = 60;
   Scenario fast = opposite;
   fast.trueAirspeed = 999;
-  Scenario calm = FarFix();
-  calm.actualWindSpeed = 0;
+  // One wind calm and the other not tells which wind a method used.
+  Scenario actualCalm = FarFix();
+  actualCalm.actualWindSpeed = 0;
+  Scenario forecastCalm = FarFix();
+  forecastCalm.forecastWindSpeed = 0;
   const ComputedCase cases[] = {
       {"across the station", opposite, "3", 90, "090"},
       {"across the station, slow", slow, "3", 90, "090"},
@@ -123,7 +126,10 @@ TEST(HeadingEditors, ComputedHeadingsAreStoredUnrounded) {
       {"no wind", FarFix(), "3", 220.91f, "221"},
       {"forecast wind", FarFix(), "4", 227.62f, "228"},
       {"actual wind", FarFix(), "5", 227.62f, "228"},
-      {"actual calm", calm, "5", 220.91f, "221"},
+      {"actual calm", actualCalm, "5", 220.91f, "221"},
+      {"actual calm, forecast method", actualCalm, "4", 227.62f, "228"},
+      {"forecast calm", forecastCalm, "4", 220.91f, "221"},
+      {"forecast calm, actual method", forecastCalm, "5", 227.62f, "228"},
   };
   for (const ComputedCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -132,6 +132,7 @@ TEST(WindEditors, ForecastEntryDrawsANewActualValueNearIt) {
        &Scenario::menuWindSpeed, "1\r\r", 0, 0, 0},
   };
   for (const ForecastCase& c : cases) {
+    std::vector<float> drawn;
     for (float chance : {0.02f, 0.5f, 0.999f}) {
       SCOPED_TRACE(std::string(c.name) + " with chance " + std::to_string(chance));
       Scenario scenario = KnownExercise();
@@ -147,6 +148,13 @@ TEST(WindEditors, ForecastEntryDrawsANewActualValueNearIt) {
       EXPECT_EQ(scenario.*c.menu, c.entered);
       EXPECT_GE(scenario.*c.actual, c.lowest);
       EXPECT_LE(scenario.*c.actual, c.highest);
+      drawn.push_back(scenario.*c.actual);
+    }
+    // The actual value follows the draw: below the forecast for a low one,
+    // above it for a high one, wherever the range allows.
+    if (c.highest > c.lowest) {
+      EXPECT_LT(drawn.front(), c.entered) << c.name;
+      EXPECT_GT(drawn.back(), c.entered) << c.name;
     }
   }
 }
