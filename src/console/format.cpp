@@ -30,7 +30,8 @@ std::string ShortestDigits(double magnitude) {
 // value as stored, so an exact half goes to the even digit (2.5 through "#" is 2)
 // and 0.125 through "#.##" is 0.12. A rounded zero carries no minus sign.
 std::string FieldNumber(double value, const NumberField& field) {
-  if (!std::isfinite(value)) return NumberText(value).substr(0, NumberText(value).size() - 1);
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-Inf" : "Inf";
   char text[400];
   std::snprintf(text, sizeof text, "%.*f", field.decimals, value);
   std::string s = text;
@@ -45,8 +46,8 @@ std::string FieldNumber(double value, const NumberField& field) {
 
 void AppendNumberField(std::string& out, double value, const NumberField& field) {
   std::string s = FieldNumber(value, field);
-  if (static_cast<int>(s.size()) > field.width) {
-    out += '%';  // does not fit: printed whole, marked, never cut
+  if (static_cast<int>(s.size()) > field.width || !std::isfinite(value)) {
+    out += '%';  // does not fit (nor does a value that is no number): printed whole, marked, never cut
     out += s;
     return;
   }
