@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Bad command lines, bad scripts and dumps that cannot be written: each ends zek
+# with status 2 and one line on standard error that names the problem.
+#   check_errors.sh ZEK
+set -u
+
+if [ $# -ne 1 ]; then
+  echo "usage: check_errors.sh ZEK" >&2
+  exit 2
+fi
+zek=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+printf 'wait 1\njump 3\n' >unknown.script
+printf 'wait 5\ntext no-such-folder/page1.txt\n' >unwritable.script
+printf 'wait 5\nscreen no-such-folder/page1.png\n' >unwritable-png.script
+printf 'wait 1\n' >fine.script
+mkdir folder.script
+
+failed=0
+# expect STATUS FRAGMENT ARGUMENTS...: the status, and a fragment of the one line on standard error.
+expect() {
+  local want=$1 fragment=$2
+  shift 2
+  "$zek" "$@" >out.txt 2>err.txt
+  local status=$?
+  local lines
+  lines=$(wc -l <err.txt)
+  if [ $status -ne "$want" ] || [ "$lines" -ne 1 ] || ! grep -q '^zek: ' err.txt ||
+     ! grep -qF -- "$fragment" err.txt; then
+    echo "FAIL: zek $* gave status $status (wanted $want) and on standard error:"
+    cat err.txt
+    echo "  (wanted one line starting 'zek: ' containing: $fragment)"
+    failed=1
+  fi
+}
+
+expect 2 "cannot read script missing-file: No such file or directory" --headless --script missing-file
+expect 2 "cannot read script folder.script: Is a directory" --headless --script folder.script
+expect 2 "script line 2: unknown command 'jump'" --headless --script unknown.script
+expect 2 "script line 2: unknown command 'jump'" --headless --script - <unknown.script
+expect 2 "cannot write no-such-folder/page1.txt: No such file or directory" --headless --script unwritable.script
+expect 2 "cannot write no-such-folder/page1.png: No such file or directory" --headless --script unwritable-png.script
+expect 2 "unknown option --bogus" --bogus
+expect 2 "unknown option -x" -x q
+expect 2 "--script needs a value" --headless --script
+expect 2 "--clock needs seconds" --headless --script fine.script --clock -5
+expect 2 "--clock needs seconds" --headless --script fine.script --clock 1e3
+expect 2 "--clock needs seconds" --headless --script fine.script --clock inf
+expect 2 "--clock needs a value" --headless --script fine.script --clock
+expect 2 "--script needs --headless" --script fine.script
+expect 2 "--headless needs --script" --headless
+expect 2 "--clock needs --headless" --clock 10
+expect 2 "--script is given twice" --headless --script fine.script --script fine.script
+expect 2 "--headless takes no value" --headless=yes --script fine.script
+
+# Standard input as the script, and text - on standard output: 25 lines of 80 characters.
+if ! printf 'wait 2\ntext -\n' | "$zek" --headless --script - --clock 0 q >out.txt 2>err.txt; then
+  echo "FAIL: a script from standard input did not run"; cat err.txt; failed=1
+elif [ "$(wc -l <out.txt)" -ne 25 ] || [ -n "$(awk 'length($0) != 80' out.txt)" ] || [ -s err.txt ]; then
+  echo "FAIL: text - did not write 25 lines of exactly 80 characters:"; cat out.txt err.txt; failed=1
+fi
+
+for option in --help --version; do
+  if ! "$zek" "$option" >out.txt 2>err.txt || ! grep -q zek out.txt || [ -s err.txt ]; then
+    echo "FAIL: zek $option did not print and exit 0"; cat out.txt err.txt; failed=1
+  fi
+done
+exit $failed
