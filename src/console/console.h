@@ -109,7 +109,8 @@ void HideInputCursor();
 
 void SetWorldWindow(double x1, double y1, double x2, double y2);
 void ClearWorldWindow();
-// The pixel a world point falls on (halves rounded to even). False when not finite.
+// The pixel a world point falls on (halves rounded to even). False when not finite
+// or too far off for a long to hold.
 bool WorldToPixel(double x, double y, long& column, long& row);
 void DrawLine(double x1, double y1, double x2, double y2, int colour);
 void DrawLineTo(double x2, double y2, int colour);  // from the last graphics point
