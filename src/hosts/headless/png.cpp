@@ -56,8 +56,8 @@ bool EncodeRgb(std::FILE* file, const std::uint8_t* rgb, PngProblem& problem) {
 
 enum class Decoded { Fine, NotPng, WrongSize, Broken };
 
-// Decodes any PNG into 8-bit RGB rows of the screen's size.
-Decoded DecodeRgb(std::FILE* file, std::uint8_t* rgb, PngProblem& problem) {
+// Decodes any PNG into the screen's 8-bit RGB rows; rows point into the caller's buffer.
+Decoded DecodeRgb(std::FILE* file, png_bytep* rows, PngProblem& problem) {
   png_byte signature[8];
   if (std::fread(signature, 1, sizeof signature, file) != sizeof signature ||
       png_sig_cmp(signature, 0, sizeof signature) != 0)
@@ -92,10 +92,7 @@ Decoded DecodeRgb(std::FILE* file, std::uint8_t* rgb, PngProblem& problem) {
     png_destroy_read_struct(&png, &info, nullptr);
     return Decoded::Broken;
   }
-  std::vector<png_bytep> rows(screenHeight);
-  for (int row = 0; row < screenHeight; ++row)
-    rows[row] = rgb + static_cast<std::size_t>(row) * screenWidth * 3;
-  png_read_image(png, rows.data());
+  png_read_image(png, rows);
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   return Decoded::Fine;
@@ -148,8 +145,11 @@ bool ReadPng(const std::string& path, Screen& screen, std::string& error) {
     return false;
   }
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(screenWidth) * screenHeight * 3);
+  std::vector<png_bytep> rows(screenHeight);
+  for (int row = 0; row < screenHeight; ++row)
+    rows[row] = rgb.data() + static_cast<std::size_t>(row) * screenWidth * 3;
   PngProblem problem;
-  const Decoded decoded = DecodeRgb(file, rgb.data(), problem);
+  const Decoded decoded = DecodeRgb(file, rows.data(), problem);
   std::fclose(file);
   switch (decoded) {
     case Decoded::Fine:
