@@ -36,9 +36,9 @@ TEST(ShowVectors, ThreeHeadingsOneUnderAnother) {
     float windDirection, windSpeed;
     const char* forecastRow;
   };
-  // From radial 180 DME 10 to the station at 200 kt: north with no wind; a wind
-  // from 270 at 20 kt asks for 354.26, shown as 354.
-  const Case cases[] = {{"no wind", 0, 0, "Forcast Wind: 360"},
+  // From radial 180 DME 10 to the station at 200 kt: heading 000 with no wind; a
+  // wind from 270 at 20 kt asks for 354.26, shown as 354.
+  const Case cases[] = {{"no wind", 0, 0, "Forcast Wind:   0"},
                         {"west wind", 270, 20, "Forcast Wind: 354"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -50,7 +50,7 @@ TEST(ShowVectors, ThreeHeadingsOneUnderAnother) {
     }));
     ASSERT_EQ(session.Snapshots().size(), 1u);
     const Snapshot& shot = session.Snapshots()[0];
-    EXPECT_EQ(shot.Row(21).substr(0, 17), "No Wind:      360");
+    EXPECT_EQ(shot.Row(21).substr(0, 17), "No Wind:        0");
     EXPECT_EQ(shot.Row(22).substr(0, 17), c.forecastRow);
     EXPECT_EQ(shot.Row(23).substr(0, 17), std::string("Actual Wind:  ") + (c.forecastRow + 14));
     for (int row = 21; row <= 23; ++row) EXPECT_EQ(session.Row(row).substr(0, 17), std::string(17, ' '));
