@@ -58,7 +58,13 @@ std::string InputLine(std::string_view prompt, QuestionMark mark) {
   if (mark == QuestionMark::Shown) PrintText("? ");
   std::string line;
   for (;;) {
-    ShowInputCursor(CursorRow(), CursorColumn());
+    // After column 80 the next character goes to the start of the next row.
+    const ConsoleState& c = Console();
+    if (c.cursorColumn > textColumns && c.cursorRow < textRows) {
+      ShowInputCursor(c.cursorRow + 1, 1);
+    } else {
+      ShowInputCursor(c.cursorRow, c.cursorColumn);
+    }
     std::string key;
     try {
       key = WaitForKey();

@@ -100,11 +100,11 @@ TEST_F(ConsoleTest, AHostThatOversleepsGetsOneTickNotABurst) {
   int ticks = 0;
   InstallTick(1, [&] { ++ticks; });
   TickOn();
-  host.oversleep = 10;
+  host.oversleep = 10.3;
   Delay(0.5);
   EXPECT_EQ(ticks, 1);
   host.oversleep = 0;
-  Delay(0.95);  // now 10.95: the next tick is due at 11
+  Delay(0.65);  // now 10.95: the next tick keeps its whole seconds, due at 11
   EXPECT_EQ(ticks, 1);
   Delay(0.1);
   EXPECT_EQ(ticks, 2);
