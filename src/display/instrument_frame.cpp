@@ -1,0 +1,50 @@
+// Angles and the two point forms shared by the compass card and the pointers.
+#include "display/instrument_frame.h"
+
+#include <cmath>
+
+#include "console/console.h"
+
+namespace {
+
+// pi as the instrument has always computed it; drawing and erasing share it, so an
+// erase falls on the pixels of the drawing.
+const double pi = 4 * std::atan(1.0);
+
+}  // namespace
+
+double Radians(double degrees) { return degrees * pi / 180; }
+
+double Degrees(double radians) { return radians * 180 / pi; }
+
+double ScreenAngle(double heading, double cardDirection) { return 90 + heading - cardDirection; }
+
+WorldPoint PolarPoint(double screenAngle, double radius, double offset) {
+  const double angle = Radians(screenAngle + offset);
+  return {radius * std::cos(angle), radius * std::sin(angle)};
+}
+
+WorldPoint FrameToWorld(double screenAngle, FramePoint point) {
+  const double angle = Radians(screenAngle);
+  const double c = std::cos(angle), s = std::sin(angle);
+  return {point.o * c + point.a * s, point.o * s - point.a * c};
+}
+
+FramePoint WorldToFrame(double screenAngle, WorldPoint point) {
+  const double angle = Radians(screenAngle);
+  const double c = std::cos(angle), s = std::sin(angle);
+  return {point.x * s - point.y * c, point.x * c + point.y * s};
+}
+
+void DrawWorldLine(WorldPoint from, WorldPoint to, int colour) {
+  DrawLine(from.x, from.y, to.x, to.y, colour);
+}
+
+void DrawFrameLine(double screenAngle, FramePoint from, FramePoint to, int colour) {
+  DrawWorldLine(FrameToWorld(screenAngle, from), FrameToWorld(screenAngle, to), colour);
+}
+
+void FillAtFramePoint(double screenAngle, FramePoint seed, int fillColour, int borderColour) {
+  const WorldPoint at = FrameToWorld(screenAngle, seed);
+  FloodFill(at.x, at.y, fillColour, borderColour);
+}

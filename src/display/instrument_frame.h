@@ -1,0 +1,34 @@
+// Angles and the two point forms shared by the compass card and the pointers.
+#pragma once
+
+// A point in world coordinates of the run's window: centre of the instrument at
+// (0, 0), x to the right, y up.
+struct WorldPoint {
+  double x = 0;
+  double y = 0;
+};
+
+// A card direction and its distance across, in the frame of one figure.
+struct FramePoint {
+  double a = 0;  // across, positive clockwise (to the right when the figure points up)
+  double o = 0;  // along the figure's direction, from the centre
+};
+
+double Radians(double degrees);
+double Degrees(double radians);
+
+// The screen angle (degrees counter-clockwise from world +x) at which the card
+// shows cardDirection when the aircraft flies heading: the card is heading-up.
+double ScreenAngle(double heading, double cardDirection);
+
+// Radius r from the centre at screen angle screenAngle + offset (degrees).
+WorldPoint PolarPoint(double screenAngle, double radius, double offset = 0);
+
+// The frame point (a, o) of a figure standing at screenAngle.
+WorldPoint FrameToWorld(double screenAngle, FramePoint point);
+// The inverse: where a world point lies in the frame of a figure at screenAngle.
+FramePoint WorldToFrame(double screenAngle, WorldPoint point);
+
+void DrawWorldLine(WorldPoint from, WorldPoint to, int colour);
+void DrawFrameLine(double screenAngle, FramePoint from, FramePoint to, int colour);
+void FillAtFramePoint(double screenAngle, FramePoint seed, int fillColour, int borderColour);
