@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -24,7 +25,8 @@ constexpr long ellipseSampleCap = 1L << 20;
 constexpr double exactLineLimit = 1152921504606846976.0;  // 2^60
 constexpr double farClipMargin = 1073741824.0;             // 2^30
 constexpr double nearPartLimit = 2147483648.0;             // 2^31
-// WorldToPixel answers only what a long holds with room to spare.
+// WorldToPixel answers only what a long holds with room to spare (32 bits in the
+// browser build).
 constexpr double pixelNumberLimit = 4611686018427387904.0;  // 2^62
 
 std::uint8_t PaletteIndex(int colour) { return static_cast<std::uint8_t>(colour & 15); }
@@ -221,7 +223,9 @@ bool WorldToPixel(double x, double y, long& column, long& row) {
   double px = 0, py = 0;
   if (!MapPoint(x, y, px, py)) return false;
   const double c = RoundHalfEven(px), r = RoundHalfEven(py);
-  if (std::fabs(c) > pixelNumberLimit || std::fabs(r) > pixelNumberLimit) return false;
+  const double limit =
+      std::min(pixelNumberLimit, static_cast<double>(std::numeric_limits<long>::max() / 2));
+  if (std::fabs(c) > limit || std::fabs(r) > limit) return false;
   column = static_cast<long>(c);
   row = static_cast<long>(r);
   return true;

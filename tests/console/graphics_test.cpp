@@ -437,7 +437,8 @@ TEST_F(GraphicsTest, LimitsAFullTurnApartDrawTheWholeEllipse) {
   SetRunWindow();
   DrawCircle(0, 0, 114, White);
   const PixelSet whole = Drawn();
-  const double limits[][2] = {{1, 361}, {0, 360}, {90, 90}, {715, 355}, {-30, 330}};
+  const double limits[][2] = {{1, 361},  {5, 365},   {10, 730}, {-30, 690},
+                             {0, 360},  {90, 90},   {715, 355}, {-30, 330}};
   for (const auto& l : limits) {
     Blank();
     DrawCircle(0, 0, 114, White, Radians(l[0]), Radians(l[1]), defaultModeNineAspect);
