@@ -1,9 +1,13 @@
 // The three-digit entry field: digits, the erasing keys, ESC, ENTER and the echo.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/console.h"
+#include "console/host.h"
 #include "setup/digit_field.h"
 #include "setup_screens.h"
 #include "support/headless_session.h"
@@ -89,6 +93,43 @@ TEST(ReadDigitField, EchoesAfterEveryDigitAndErase) {
         << "after step " << i;
   }
   EXPECT_EQ(result.fieldValue, 9);
+}
+
+// A host that hands over one key per wait and notes where the text cursor was
+// asked for while the program waited.
+class CursorWatchingHost : public Host {
+ public:
+  explicit CursorWatchingHost(std::deque<std::string> keys) : keys_(std::move(keys)) {}
+  double Now() override { return 43200; }
+  void Wait(const WaitRequest& request) override {
+    cursors.push_back(request.showCursor ? std::pair{request.cursorRow, request.cursorColumn}
+                                         : std::pair{0, 0});
+    if (keys_.empty()) throw ProgramEnded{};
+    PushKey(keys_.front());
+    keys_.pop_front();
+  }
+  void Present(const Screen&) override {}
+  std::vector<std::pair<int, int>> cursors;  // {0, 0}: no cursor shown
+
+ private:
+  std::deque<std::string> keys_;
+};
+
+// While the field waits, the cursor stands where the next digit goes; once the
+// field has ended it is gone.
+TEST(ReadDigitField, ShowsTheCursorWhereTheNextDigitGoes) {
+  CursorWatchingHost host({"4", "2", "0", "5", "\b", std::string("\0K", 2), "\r", "x"});
+  StartConsole(host);
+  DigitFieldResult result;
+  try {
+    result = ReadDigitField(8, 41, oldValue);
+    WaitForKey();
+  } catch (const ProgramEnded&) {
+  }
+  const std::vector<std::pair<int, int>> expected = {
+      {8, 41}, {8, 42}, {8, 43}, {8, 44}, {8, 44}, {8, 43}, {8, 42}, {0, 0}};
+  EXPECT_EQ(host.cursors, expected);
+  EXPECT_EQ(result.fieldValue, 4);
 }
 
 }  // namespace
