@@ -1,0 +1,71 @@
+// The range between two radial/DME points and the wind-corrected heading from one to the other.
+#include "flight/navigation.h"
+
+#include <cmath>
+
+namespace {
+
+const float pi = 4 * std::atan(1.0f);
+const float degreesToRadians = pi / 180;
+const float radiansToDegrees = 180 / pi;
+
+constexpr float smallestRange = 0.0000001f;     // coincident points are never exactly 0 apart
+constexpr float smallestDifference = 0.0000001f;
+
+}  // namespace
+
+float Radians(float degrees) { return degrees * degreesToRadians; }
+float Degrees(float radians) { return radians * radiansToDegrees; }
+
+float ComputeRangeToFix(float radialA, float dmeA, float radialB, float dmeB) {
+  const float northA = dmeA * std::cos(Radians(radialA));
+  const float eastA = dmeA * std::sin(Radians(radialA));
+  const float northB = dmeB * std::cos(Radians(radialB));
+  const float eastB = dmeB * std::sin(Radians(radialB));
+  float dn = northB - northA;
+  if (dn == 0) dn = smallestRange;
+  const float de = eastB - eastA;
+  return std::sqrt(dn * dn + de * de);
+}
+
+float ComputeHeadingToFix(float fromRadial, float fromDme, float toRadial, float toDme,
+                          float trueAirspeed, float windDirection, float windSpeed) {
+  const float x1 = fromDme * std::cos(Radians(90 - fromRadial));
+  const float y1 = fromDme * std::sin(Radians(90 - fromRadial));
+  const float x2 = toDme * std::cos(Radians(90 - toRadial));
+  const float y2 = toDme * std::sin(Radians(90 - toRadial));
+  float dx = x2 - x1;
+  if (dx == 0) dx = smallestDifference;
+  const float dy = y2 - y1;
+
+  // Plane angle of the track, counter-clockwise from east.
+  float track = Degrees(std::atan(dy / dx));
+  if (dx < 0) track += 180;
+  if (track < 0) track += 360;
+
+  // Plane angle of the direction the wind blows towards.
+  float windAngle = 270 - windDirection;
+  if (windAngle < 0) windAngle += 360;
+  const float crosswind = windSpeed * std::sin(Radians(windAngle - track));
+
+  // The wind triangle. When the crosswind is at least the airspeed no heading holds the
+  // track; the nose is then turned a full 90 degrees into the wind, the limit of the
+  // formula as the crosswind grows to the airspeed.
+  float correction = 0;
+  if (std::fabs(crosswind) >= trueAirspeed || trueAirspeed == 0) {
+    if (crosswind > 0) correction = -90;
+    if (crosswind < 0) correction = 90;
+  } else {
+    const float ratio = crosswind / trueAirspeed;
+    correction = Degrees(std::atan(-crosswind / (trueAirspeed * std::sqrt(1 - ratio * ratio))));
+  }
+
+  float heading = 90 - (correction + track);
+  if (heading < 0) heading += 360;
+  // A heading a rounding step below 0 comes out as 360 after the addition.
+  if (heading >= 360) heading -= 360;
+  // Only points so far out that their difference overflows get here; north is the answer
+  // then, so every caller can print it.
+  if (!std::isfinite(heading)) heading = 0;
+  return heading;
+}

@@ -1,0 +1,24 @@
+// The actual wind drawn near the forecast, and a random direction between two limits.
+#include "flight/wind.h"
+
+#include <cmath>
+
+#include "console/console.h"
+
+void PickActualWindDirection(float forecastDirection, float& actualDirection) {
+  float actual = std::floor(60 * Random()) + forecastDirection - 30;
+  if (actual < 0) actual += 360;
+  if (actual > 360) actual -= 360;
+  actualDirection = actual;
+}
+
+void PickActualWindSpeed(float forecastSpeed, float& actualSpeed) {
+  actualSpeed = forecastSpeed + std::floor(0.3f * forecastSpeed * Random() - 0.15f * forecastSpeed);
+}
+
+void RandomDirectionBetween(float lower, float upper, float& result) {
+  if (upper < lower) lower -= 360;  // the range runs clockwise through north
+  float direction = lower + std::floor((upper - lower) * Random());
+  if (direction < 0) direction += 360;
+  result = direction;
+}
