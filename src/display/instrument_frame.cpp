@@ -17,6 +17,12 @@ double Radians(double degrees) { return degrees * pi / 180; }
 
 double Degrees(double radians) { return radians * 180 / pi; }
 
+double CosineOfDegrees(double degrees) {
+  const double turn = std::fabs(std::fmod(degrees, 360.0));  // exact
+  if (turn == 90 || turn == 270) return 0;
+  return std::cos(Radians(degrees));
+}
+
 double ScreenAngle(double heading, double cardDirection) { return 90 + heading - cardDirection; }
 
 WorldPoint PolarPoint(double screenAngle, double radius, double offset) {

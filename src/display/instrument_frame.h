@@ -16,6 +16,9 @@ struct FramePoint {
 
 double Radians(double degrees);
 double Degrees(double radians);
+// Cosine of an angle in degrees that is exactly 0 at every odd multiple of 90,
+// where the cosine of the radian value is only nearly 0.
+double CosineOfDegrees(double degrees);
 
 // The screen angle (degrees counter-clockwise from world +x) at which the card
 // shows cardDirection when the aircraft flies heading: the card is heading-up.

@@ -119,7 +119,7 @@ void DrawToFromIndicator(double heading, double course, double radial, int boxCo
   DrawBox(angle, 1, boxColour);
   DrawBox(angle, -1, boxColour);
   // TO when the station lies within 90 degrees of the course; a right angle is FROM.
-  const bool to = std::cos(Radians(StationBearing(radial) - course)) > 0;
+  const bool to = CosineOfDegrees(StationBearing(radial) - course) > 0;
   const double sign = to ? 1 : -1;
   DrawFramePath(angle,
                 {{-6 * sign, 41 * sign}, {6 * sign, 41 * sign}, {0, 53 * sign},

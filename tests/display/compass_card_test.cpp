@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 #include <utility>
@@ -258,6 +259,25 @@ TEST_F(CompassCardTest, DottedArcsIncludeBothEnds) {
   ClearScreen();
   DrawCardLabel("S", 180, 15);  // the loops meet in one dot
   EXPECT_EQ(DotsBetween(120, 150), 49);
+}
+
+TEST_F(CompassCardTest, ValuesThatAreNotNumbersDrawNothing) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double bad : {nan, inf, -inf}) {
+    SCOPED_TRACE(bad);
+    ClearScreen();
+    DrawCompassRings(bad, 361);
+    DrawCompassRings(1, bad);
+    for (const LabelCase& label : allLabels) DrawCardLabel(label.label, bad, 15);
+    EXPECT_EQ(LitPixels(), 0);
+    DrawCardTicks(bad, 15, 7);  // the index marks do not turn with the card
+    DrawCardTicks(0, 15, 7);
+    const Picture fixedMarksAndTicks = TakePicture();
+    ClearScreen();
+    DrawCardTicks(0, 15, 7);
+    EXPECT_TRUE(TakePicture() == fixedMarksAndTicks);
+  }
 }
 
 }  // namespace

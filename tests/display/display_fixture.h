@@ -68,6 +68,10 @@ class DisplayTest : public ::testing::Test {
     }
     return false;
   }
+  static bool NearFrame(double s, double a, double o, int colour) {
+    const double c = std::cos(Radians(s)), n = std::sin(Radians(s));
+    return NearWorldPixel(o * c + a * n, o * n - a * c, colour);
+  }
   static bool NearPolarPixel(double r, double s, int colour) {
     return NearWorldPixel(r * std::cos(Radians(s)), r * std::sin(Radians(s)), colour);
   }
