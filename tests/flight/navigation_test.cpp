@@ -27,6 +27,7 @@ TEST(ComputeHeadingToFix, WorkedCases) {
       {"a long leg, no wind", 45, 100, 200, 20, 420, 0, 0, 220.91f},
       {"a long leg, wind from 300", 45, 100, 200, 20, 420, 300, 50, 227.62f},
       {"to the same point", 45, 10, 45, 10, 420, 0, 0, 90},
+      {"from the station out along radial 000, a rounding step past north", 0, 0, 0, 10, 420, 0, 0, 0},
       {"south to the station, wind from 90", 0, 10, 0, 0, 300, 90, 30, 180 - 5.74f},
   };
   for (const HeadingCase& c : cases) {
