@@ -12,8 +12,13 @@ void PickActualWindDirection(float forecastDirection, float& actualDirection) {
   actualDirection = actual;
 }
 
+// The offset is worked out in double precision: in single precision 0.15 x 100
+// comes out a hair above 15, and the floor would then reach one knot below the
+// intended range.
 void PickActualWindSpeed(float forecastSpeed, float& actualSpeed) {
-  actualSpeed = forecastSpeed + std::floor(0.3f * forecastSpeed * Random() - 0.15f * forecastSpeed);
+  const double forecast = forecastSpeed;
+  const double offset = std::floor(0.3 * forecast * Random() - 0.15 * forecast);
+  actualSpeed = static_cast<float>(forecast + offset);
 }
 
 void RandomDirectionBetween(float lower, float upper, float& result) {

@@ -66,11 +66,24 @@ TEST_F(WindDraw, ActualDirectionTakesSixtyEquallyLikelyValues) {
   }
 }
 
+// Every whole forecast the editors accept: the lowest draw is the forecast plus
+// floor(-0.15 x forecast), worked out in whole numbers.
+TEST_F(WindDraw, ActualSpeedLowestDrawForEveryWholeForecast) {
+  for (int forecast = 0; forecast <= 300; ++forecast) {
+    const int lowest = forecast - (15 * forecast + 99) / 100;
+    float actual = -1;
+    Draw(0);
+    PickActualWindSpeed(static_cast<float>(forecast), actual);
+    EXPECT_EQ(actual, static_cast<float>(lowest)) << "forecast " << forecast;
+  }
+}
+
 TEST_F(WindDraw, ActualSpeedEndsOfTheDraw) {
   struct {
     float forecast, lowest, highest;
   } const cases[] = {
       {15, 12, 17}, {20, 17, 22}, {40, 34, 45}, {65, 55, 74}, {0, 0, 0},
+      {100, 85, 114}, {300, 255, 344},
   };
   for (const auto& c : cases) {
     float actual = -1;
