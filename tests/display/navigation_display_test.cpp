@@ -1,0 +1,283 @@
+// What each update of the navigation display redraws, and the run screen's readouts.
+#include "display/navigation_display.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "display/compass_card.h"
+#include "display/pointers.h"
+#include "display_fixture.h"
+
+namespace {
+
+// The values the flight tick hands to the display, and its bookkeeping after.
+struct Instrument {
+  float heading = 0, previousHeading = 0, course = 0, previousCourse = 0, bars = 0,
+        previousBars = 0, radial = 180, newRadial = 180, newDme = 20,
+        barsBearingSeparation = 90, fixRadial = 90, fixDme = 40, forecastWindDirection = 270,
+        forecastWindSpeed = 25;
+
+  void Update() {
+    UpdateNavigationDisplay(heading, previousHeading, course, previousCourse, bars, previousBars,
+                            radial, newRadial, newDme, barsBearingSeparation, fixRadial, fixDme,
+                            forecastWindDirection, forecastWindSpeed);
+  }
+  void Commit() {
+    previousHeading = heading;
+    previousCourse = course;
+    previousBars = bars;
+    radial = newRadial;
+  }
+  // The first update of a run: the last-drawn heading differs, forcing a full redraw.
+  void Start() {
+    previousHeading = heading + 1;
+    Update();
+    Commit();
+  }
+  // The angle between the bars and the line through the radial, folded into 0..90,
+  // as the flight step gives it.
+  void FoldSeparation() {
+    double d = std::fmod(std::fabs(static_cast<double>(previousBars) - newRadial), 180.0);
+    if (d > 90) d = 180 - d;
+    barsBearingSeparation = static_cast<float>(d);
+  }
+};
+
+class NavigationDisplayTest : public DisplayTest {
+ protected:
+  // Marks outside the instrument that only a cleared screen loses.
+  static void PutMarks() {
+    SetPixel(300, -200, Red);
+    MoveCursor(24, 1);
+    PrintText("mark");
+  }
+  static bool MarksStand() { return WorldPixel(300, -200) == Red && Cells(24, 1, 4) == "mark"; }
+
+  static double PixelRadius(int column, int row) { return std::hypot(PixelX(column), PixelY(row)); }
+  // The card's labels and graduations: between the inner ring and the ring at 162.5.
+  static bool OnCardFace(int column, int row) {
+    const double r = PixelRadius(column, row);
+    return r >= 115 && r <= 162;
+  }
+  static long DifferingPixels(const Picture& a, const Picture& b, bool (*where)(int, int)) {
+    long differ = 0;
+    for (int row = 0; row < screenHeight; ++row) {
+      for (int column = 0; column < screenWidth; ++column) {
+        if (where(column, row) && a.pixels[row][column] != b.pixels[row][column]) ++differ;
+      }
+    }
+    return differ;
+  }
+  // The picture a full redraw makes of the instrument's present values.
+  static Picture FullRedrawOf(Instrument instrument) {
+    ClearScreen();
+    instrument.previousHeading = instrument.heading + 1;
+    instrument.radial = instrument.newRadial;
+    instrument.Update();
+    return TakePicture();
+  }
+};
+
+TEST_F(NavigationDisplayTest, FirstUpdateClearsTheScreenAndPrintsEveryLabel) {
+  Instrument instrument;
+  instrument.heading = 10;
+  instrument.course = 45;
+  instrument.newDme = 12.3f;
+  instrument.forecastWindDirection = 5.4f;
+  instrument.forecastWindSpeed = 7.6f;
+  instrument.fixRadial = 90;
+  instrument.fixDme = 140;
+  PutMarks();
+  instrument.Start();
+  EXPECT_FALSE(MarksStand());
+  EXPECT_EQ(Row(24), std::string(80, ' '));
+  EXPECT_EQ(Cells(3, 11, 5), " 12.3");
+  EXPECT_EQ(Cells(3, 66, 3), "045");
+  EXPECT_EQ(Cells(4, 11, 5), "MILES");
+  EXPECT_EQ(Cells(4, 66, 6), "COURSE");
+  EXPECT_EQ(Cells(12, 1, 8), "Forecast");
+  EXPECT_EQ(Cells(13, 1, 6), "Winds:");
+  EXPECT_EQ(Cells(14, 1, 7), "005/  8");
+  EXPECT_EQ(Cells(12, 70, 7), "Desired");
+  EXPECT_EQ(Cells(13, 70, 4), "Fix:");
+  EXPECT_EQ(Cells(14, 70, 7), "090/140");
+  // Nothing else on the text grid.
+  EXPECT_EQ(Row(1), std::string(80, ' '));
+  EXPECT_EQ(Row(3).substr(15, 50), std::string(50, ' '));
+  // The instrument is drawn: the inner ring, the lubber line, the aircraft.
+  EXPECT_EQ(PixelAt(434, 175), 7);
+  EXPECT_EQ(WorldPixel(0, 190), 7);
+  EXPECT_EQ(WorldPixel(-20, 0), 7);
+}
+
+TEST_F(NavigationDisplayTest, AnyHeadingChangeRedrawsEverythingAndNothingElseDoes) {
+  struct HeadingCase {
+    float from, to;
+    bool full;
+  };
+  const HeadingCase cases[] = {
+      {0, 360, true}, {90, 90.001f, true}, {359, 1, true}, {10, 190, true},
+      {10, 10, false}, {359.5f, 359.5f, false},
+  };
+  for (const HeadingCase& t : cases) {
+    SCOPED_TRACE(testing::Message() << t.from << " -> " << t.to);
+    Instrument instrument;
+    instrument.heading = t.from;
+    instrument.Start();
+    PutMarks();
+    instrument.heading = t.to;
+    instrument.Update();
+    EXPECT_EQ(MarksStand(), !t.full);
+    EXPECT_EQ(Cells(4, 66, 6), "COURSE");
+  }
+}
+
+TEST_F(NavigationDisplayTest, CourseChangeRedrawsTheCourseFiguresAndNotTheCard) {
+  Instrument instrument;
+  instrument.heading = 30;
+  instrument.course = 100;
+  instrument.newRadial = 270;
+  instrument.Start();
+  const Picture before = TakePicture();
+  PutMarks();
+  instrument.course = 160;
+  instrument.newRadial = 271;
+  instrument.Update();
+  EXPECT_TRUE(MarksStand());
+  EXPECT_EQ(DifferingPixels(before, TakePicture(), OnCardFace), 0);
+  EXPECT_EQ(Cells(3, 66, 3), "160");
+  // The head moved from screen angle 20 to -40, the tail from 200 to 140.
+  EXPECT_TRUE(NearPolarPixel(112, -40, 15));
+  EXPECT_EQ(PolarPixel(104, -40), 15);
+  EXPECT_EQ(PolarPixel(104, 20), 0);
+  EXPECT_EQ(PolarPixel(100, 140), 15);
+  EXPECT_EQ(PolarPixel(100, 200), 0);
+  // The deviation frame behind the centre turned with it.
+  EXPECT_TRUE(NearFrame(90 + 30 - 160, 0, -75, 8));
+  EXPECT_EQ(FramePixel(90 + 30 - 100, 20, -75), 0);
+}
+
+TEST_F(NavigationDisplayTest, BarsMoveOnTheNextUpdateAloneOrWithTheCourse) {
+  for (bool withCourse : {false, true}) {
+    SCOPED_TRACE(withCourse ? "with the course" : "alone");
+    Instrument instrument;
+    instrument.newRadial = 0;  // the pointer at the bottom, out of the way
+    instrument.Start();
+    ASSERT_EQ(PolarPixel(170, 93), 7);
+    PutMarks();
+    instrument.bars = 40;
+    if (withCourse) instrument.course = 20;
+    instrument.Update();
+    EXPECT_TRUE(MarksStand());
+    EXPECT_EQ(PolarPixel(170, 93), 0);
+    EXPECT_EQ(PolarPixel(170, 87), 0);
+    EXPECT_EQ(PolarPixel(170, 53), 7);
+    EXPECT_EQ(PolarPixel(170, 47), 7);
+    // The arrow head, beside the black centre line that splits it at the top.
+    EXPECT_EQ(FramePixel(withCourse ? 70 : 90, 1, 104), 15);
+    EXPECT_EQ(FramePixel(withCourse ? 90 : 70, 1, 104), 0);
+  }
+}
+
+TEST_F(NavigationDisplayTest, BarsAreMendedAfterThePointerOnlyBelowTenDegrees) {
+  // The bars alone, as they should look (but for the lubber line over their split).
+  DrawCaptainsBars(0, 0, 7);
+  const Picture bars = TakePicture();
+  auto barPixelsLost = [&bars] {
+    long lost = 0;
+    for (int row = 0; row < screenHeight; ++row) {
+      for (int column = 0; column < screenWidth; ++column) {
+        if (column != 320 && bars.pixels[row][column] != 0 &&
+            PixelAt(column, row) != bars.pixels[row][column]) {
+          ++lost;
+        }
+      }
+    }
+    return lost;
+  };
+  struct SeparationCase {
+    float separation;
+    bool mended;
+  };
+  for (SeparationCase t : {SeparationCase{9.99f, true}, SeparationCase{10, false},
+                           SeparationCase{0, true}, SeparationCase{45, false}}) {
+    SCOPED_TRACE(t.separation);
+    ClearScreen();
+    Instrument instrument;
+    instrument.newRadial = 184;  // the pointer 4 degrees right of the bars, over them
+    instrument.Start();
+    instrument.newRadial = 220;  // it moves away
+    instrument.barsBearingSeparation = t.separation;
+    instrument.Update();
+    if (t.mended) {
+      EXPECT_EQ(barPixelsLost(), 0);
+    } else {
+      EXPECT_GT(barPixelsLost(), 10);
+    }
+  }
+}
+
+TEST_F(NavigationDisplayTest, RingsAreMendedWhereThePointerWas) {
+  DrawCompassRings(1, 361);
+  const Picture rings = TakePicture();
+  struct RepairCase {
+    float heading, radial;
+    double pointerAngle;  // screen angle of the old pointer
+  };
+  for (RepairCase t : {RepairCase{90, 0, 0}, RepairCase{0, 90, 180}, RepairCase{200, 10, 100},
+                       RepairCase{359, 0.5f, 268.5}, RepairCase{0.5f, 359, 271.5}}) {
+    SCOPED_TRACE(testing::Message() << t.heading << " radial " << t.radial);
+    ClearScreen();
+    Instrument instrument;
+    instrument.heading = instrument.course = instrument.bars = t.heading;
+    instrument.newRadial = t.radial;
+    instrument.Start();
+    instrument.newRadial = t.radial + 60;  // the pointer moves well away
+    instrument.Update();
+    long checked = 0;
+    for (int row = 0; row < screenHeight; ++row) {
+      for (int column = 0; column < screenWidth; ++column) {
+        const double angle = std::atan2(PixelY(row), PixelX(column)) * 180 / std::numbers::pi;
+        const double away = std::fabs(std::remainder(angle - t.pointerAngle, 360));
+        if (away > 4 || PixelRadius(column, row) < 170 || PixelRadius(column, row) > 182.7) continue;
+        EXPECT_EQ(PixelAt(column, row), rings.pixels[row][column]) << column << "," << row;
+        checked += rings.pixels[row][column] != 0;
+      }
+    }
+    EXPECT_GT(checked, 8);
+  }
+}
+
+TEST_F(NavigationDisplayTest, ReadoutsRoundHalvesToEven) {
+  struct DmeCase {
+    float dme;
+    const char* shown;
+  };
+  Instrument instrument;
+  instrument.Start();
+  for (DmeCase t : {DmeCase{12.25f, " 12.2"}, DmeCase{12.75f, " 12.8"}, DmeCase{0.04f, "  0.0"},
+                    DmeCase{0.25f, "  0.2"}, DmeCase{123.45f, "123.4"}, DmeCase{0, "  0.0"}}) {
+    instrument.newDme = t.dme;
+    instrument.Update();
+    instrument.Commit();
+    EXPECT_EQ(Cells(3, 11, 5), t.shown) << t.dme;
+  }
+  struct CourseCase {
+    float course;
+    const char* shown;
+  };
+  for (CourseCase t : {CourseCase{5, "005"}, CourseCase{359.6f, "360"}, CourseCase{0, "000"},
+                       CourseCase{180.5f, "180"}, CourseCase{99.5f, "100"}}) {
+    instrument.course = t.course;
+    instrument.Update();
+    instrument.Commit();
+    EXPECT_EQ(Cells(3, 66, 3), t.shown) << t.course;
+    EXPECT_EQ(Cells(3, 69, 1), " ");
+  }
+}
+
+}  // namespace
