@@ -1,0 +1,39 @@
+// The calls between the program and the page's JavaScript (web/page.js).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Seconds since the local midnight of the moment the page loaded, running on
+// the page's monotonic clock from there.
+double PageClock();
+
+// The command-line text: the page address's query, decoded ("" without one).
+std::string PageCommandLineText();
+
+// Shows a 640x350 frame of RGBA bytes on the canvas.
+void PagePresent(const std::uint8_t* rgba);
+
+// Takes the next key the page has queued, as the console queues keys; false
+// when none is queued.
+bool PageTakeKey(std::string& key);
+
+// Sleeps until a key is queued or the milliseconds have passed (infinity: only
+// a key). With a cursor, the page blinks it at the 1-based cell meanwhile.
+enum class BlinkCursor { No, Yes };
+void PageSleep(double milliseconds, BlinkCursor cursor, int row, int column);
+
+// Lets the browser run its queued work, for a moment, before the program goes on.
+void PageYield();
+
+// The program has ended: status 0 normally, else with the reason.
+void PageEnded(int status, const std::string& reason);
+
+// ---- The test session (off unless the page was opened by a test) ----------
+
+// True when the page carries a test session; its script and clock reading at start.
+bool PageTestSession(std::string& script, double& clockStart);
+// Keeps the canvas as it stands now, under the capture's name.
+void PageCaptureCanvas(const std::string& name, double clock);
+// Keeps a text dump under the capture's name.
+void PageCaptureText(const std::string& name, const std::string& text, double clock);

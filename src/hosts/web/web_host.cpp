@@ -1,0 +1,69 @@
+// The page host: waits sleep on the page until a key or the deadline, frames go to the canvas.
+#include "hosts/web/web_host.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "hosts/web/page_bridge.h"
+
+namespace {
+
+// A program that keeps polling with its deadline already passed still lets the
+// browser draw and deliver keys this often.
+constexpr double longestStretchWithoutYield = 0.05;  // seconds
+
+}  // namespace
+
+void ConvertToCanvasFrame(const Screen& screen, CanvasFrame& frame) {
+  std::uint32_t palette[16];
+  for (int colour = 0; colour < 16; ++colour) palette[colour] = PaletteRgb(colour);
+  std::uint8_t* out = frame.data();
+  for (int row = 0; row < screenHeight; ++row) {
+    for (int column = 0; column < screenWidth; ++column) {
+      const std::uint32_t rgb = palette[screen.pixels[row][column] & 15];
+      *out++ = static_cast<std::uint8_t>(rgb >> 16);
+      *out++ = static_cast<std::uint8_t>(rgb >> 8);
+      *out++ = static_cast<std::uint8_t>(rgb);
+      *out++ = 255;
+    }
+  }
+}
+
+double WebHost::Now() { return PageClock(); }
+
+bool WebHost::TakePageKeys() {
+  bool any = false;
+  std::string key;
+  while (PageTakeKey(key)) {
+    PushKey(key);
+    any = true;
+  }
+  return any;
+}
+
+void WebHost::Wait(const WaitRequest& request) {
+  if (TakePageKeys()) return;
+  const double now = Now();
+  const double deadline = std::isnan(request.deadline) ? std::numeric_limits<double>::infinity()
+                                                       : request.deadline;
+  if (deadline <= now) {
+    // A poll: nothing to sleep for, but the page must not freeze under it.
+    if (now - lastYield_ >= longestStretchWithoutYield) {
+      PageYield();
+      lastYield_ = Now();
+      TakePageKeys();
+    }
+    return;
+  }
+  const double milliseconds = std::isinf(deadline) ? deadline : (deadline - now) * 1000.0;
+  PageSleep(milliseconds, request.showCursor ? BlinkCursor::Yes : BlinkCursor::No, request.cursorRow,
+            request.cursorColumn);
+  lastYield_ = Now();
+  TakePageKeys();
+}
+
+void WebHost::Present(const Screen& screen) {
+  ConvertToCanvasFrame(screen, frame_);
+  PagePresent(frame_.data());
+}

@@ -1,0 +1,27 @@
+// The page host: the browser's clock, the page's keys and the canvas.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "console/console.h"
+#include "console/host.h"
+
+// The screen's palette indices as the canvas's RGBA bytes, row by row.
+using CanvasFrame = std::array<std::uint8_t, screenWidth * screenHeight * 4>;
+void ConvertToCanvasFrame(const Screen& screen, CanvasFrame& frame);
+
+class WebHost : public Host {
+ public:
+  double Now() override;
+  // Sleeps on the page (no busy loop) until a key or the deadline.
+  void Wait(const WaitRequest& request) override;
+  void Present(const Screen& screen) override;
+
+ private:
+  // Hands the keys the page has queued to the console; true when there were any.
+  bool TakePageKeys();
+
+  CanvasFrame frame_{};
+  double lastYield_ = 0;
+};

@@ -1,0 +1,47 @@
+// zek in the browser: the page's address gives the command-line text; a test session replaces the keyboard.
+#include <exception>
+#include <string>
+
+#include "console/console.h"
+#include "flow/driver.h"
+#include "hosts/web/page_bridge.h"
+#include "hosts/web/web_host.h"
+#include "hosts/web/web_test_session.h"
+
+namespace {
+
+constexpr double defaultTestClockStart = 43200;  // noon, as in the headless front end
+
+int RunOnPage() {
+  std::string script;
+  double clockStart = defaultTestClockStart;
+  if (PageTestSession(script, clockStart)) {
+    std::string error;
+    const int status = RunTestSession(script, clockStart, error);
+    PageEnded(status, error);
+    return status;
+  }
+
+  static WebHost host;
+  const std::string commandLine = CommandLineText();
+  StartConsole(host);
+  SetCommandLineText(commandLine);
+  try {
+    RunProgram();
+  } catch (const ProgramEnded&) {
+  }
+  PageEnded(0, "");
+  return 0;
+}
+
+}  // namespace
+
+int main() {
+  SetCommandLineText(PageCommandLineText());
+  try {
+    return RunOnPage();
+  } catch (const std::exception& failure) {
+    PageEnded(1, std::string("internal error: ") + failure.what());
+    return 1;
+  }
+}

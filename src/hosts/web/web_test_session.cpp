@@ -1,0 +1,95 @@
+// The page's test session: the headless host's script rules, with the canvas as the screen.
+#include "hosts/web/web_test_session.h"
+
+#include <utility>
+#include <vector>
+
+#include "console/console.h"
+#include "flow/driver.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/headless/script.h"
+#include "hosts/web/page_bridge.h"
+#include "hosts/web/web_host.h"
+
+namespace {
+
+// A long script runs on the virtual clock without sleeping; the browser still
+// gets its turn this often (in seconds of the page's own clock).
+constexpr double longestStretchWithoutYield = 0.05;
+
+// The character grid as the headless text dump writes it: 25 lines of 80
+// characters, a blank for an empty cell.
+std::string TextDump(const Screen& screen) {
+  std::string dump;
+  dump.reserve(textRows * (textColumns + 1));
+  for (int row = 0; row < textRows; ++row) {
+    for (int column = 0; column < textColumns; ++column) {
+      const char cell = screen.cells[row][column];
+      dump += cell == 0 ? ' ' : cell;
+    }
+    dump += '\n';
+  }
+  return dump;
+}
+
+// The headless host decides when script commands run and moves the virtual
+// clock; this host shows every frame on the canvas, as the live page does.
+class TestSessionHost : public Host {
+ public:
+  TestSessionHost(std::vector<ScriptCommand> script, double clockStart)
+      : inner_(std::move(script), clockStart, Capture), lastYield_(PageClock()) {}
+
+  double Now() override { return inner_.Now(); }
+
+  void Wait(const WaitRequest& request) override {
+    if (PageClock() - lastYield_ >= longestStretchWithoutYield) {
+      PageYield();
+      lastYield_ = PageClock();
+    }
+    inner_.Wait(request);
+  }
+
+  void Present(const Screen& screen) override {
+    ConvertToCanvasFrame(screen, frame_);
+    PagePresent(frame_.data());
+  }
+
+  const std::string& CaptureError() const { return inner_.CaptureError(); }
+
+ private:
+  // The console presents a changed screen before every wait, and captures run
+  // inside waits, so the canvas holds the screen as it stands.
+  static std::string Capture(const ScriptCommand& command, const Screen& screen, double clock) {
+    if (command.kind == ScriptCommand::Kind::Text) {
+      PageCaptureText(command.file, TextDump(screen), clock);
+    } else {
+      PageCaptureCanvas(command.file, clock);
+    }
+    return "";
+  }
+
+  HeadlessHost inner_;
+  CanvasFrame frame_{};
+  double lastYield_;
+};
+
+}  // namespace
+
+int RunTestSession(const std::string& script, double clockStart, std::string& error) {
+  std::vector<ScriptCommand> commands;
+  if (!ParseScript(script, commands, error)) return 2;
+
+  TestSessionHost host(std::move(commands), clockStart);
+  const std::string commandLine = CommandLineText();  // kept across the fresh console
+  StartConsole(host);
+  SetCommandLineText(commandLine);
+  try {
+    RunProgram();
+  } catch (const ProgramEnded&) {
+  }
+  if (!host.CaptureError().empty()) {
+    error = host.CaptureError();
+    return 2;
+  }
+  return 0;
+}

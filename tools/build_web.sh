@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds the trainer's web page: zek.js and zek.wasm with Emscripten, and the
+# static site (index.html, page.js, zek.js, zek.wasm) in BUILD_DIR/site, ready
+# for any static web server. Nothing on the page is fetched from elsewhere.
+#   build_web.sh [BUILD_DIR]     (default build-web)
+set -euo pipefail
+
+source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir=${1:-build-web}
+mkdir -p "$build_dir"
+build_dir=$(cd "$build_dir" && pwd)
+
+for tool in emcc emcmake cmake ninja; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "build_web: $tool is missing; run: bash tools/deps.sh" >&2
+    exit 1
+  fi
+done
+
+# Emscripten's JavaScript optimiser needs acorn; Debian's node-acorn puts it here.
+acorn_root=/usr/share/nodejs
+if [ ! -e "$acorn_root/acorn/package.json" ]; then
+  echo "build_web: node-acorn is missing; run: bash tools/deps.sh" >&2
+  exit 1
+fi
+export NODE_PATH="$acorn_root${NODE_PATH:+:$NODE_PATH}"
+
+# The system's library cache serves every user when it holds what the link
+# needs (Debian's is complete and frozen). When it does not, and we may not add
+# to it, the libraries are built once into a cache of our own in the build folder.
+probe_dir="$build_dir/cache-probe"
+mkdir -p "$probe_dir"
+printf '#include <stdexcept>\nint main() { try { throw std::runtime_error("x"); } catch (...) {} }\n' \
+  >"$probe_dir/probe.cpp"
+probe() {
+  em++ -O2 -fexceptions -sASYNCIFY "$probe_dir/probe.cpp" -o "$probe_dir/probe.js" >"$probe_dir/log.txt" 2>&1
+}
+if ! probe; then
+  export EM_CACHE="$build_dir/emcache"
+  export EM_FROZEN_CACHE=0
+  echo "build_web: the system's Emscripten cache cannot serve this build; building libraries into $EM_CACHE"
+  if ! probe; then
+    echo "build_web: Emscripten cannot link a small C++ program:" >&2
+    cat "$probe_dir/log.txt" >&2
+    exit 1
+  fi
+fi
+
+emcmake cmake -S "$source_dir" -B "$build_dir/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DZEK_TESTS=OFF -DZEK_WINDOW=OFF >"$build_dir/configure.log" 2>&1 || {
+  cat "$build_dir/configure.log" >&2
+  exit 1
+}
+cmake --build "$build_dir/cmake" --target zek_web
+
+site="$build_dir/site"
+mkdir -p "$site"
+cp "$source_dir/web/index.html" "$source_dir/web/page.js" "$build_dir/cmake/zek.js" "$build_dir/cmake/zek.wasm" "$site/"
+echo "build_web: the page is in $site (zek.wasm $(stat -c %s "$site/zek.wasm") bytes, zek.js $(stat -c %s "$site/zek.js") bytes)"

@@ -1,0 +1,242 @@
+// The page around the trainer: canvas, keys, clock and the test session, for zek.js.
+//
+// The program (zek.js and zek.wasm, built by tools/build_web.sh) reaches the
+// page only through Module.zekPage below. The address's query is the
+// command-line text: index.html?q is the quick start.
+//
+// Test session: a test that sets window.zekTestSession = { script, clock }
+// before this file runs (Playwright's addInitScript) replaces the keyboard by
+// that key script, run with the headless front end's rules on a virtual clock
+// starting at clock (seconds since midnight, default 43200). Its screen and
+// text commands do not write files: each adds { kind: "screen", name, clock,
+// rgba } (rgba: the canvas's 640x350 RGBA bytes) or { kind: "text", name,
+// clock, text } to zekTestSession.captures. When the program ends,
+// zekTestSession.status (0, or 2 for a bad script) and zekTestSession.error
+// are set and zekTestSession.ended becomes true. Without zekTestSession the
+// page is the trainer on the keyboard.
+"use strict";
+
+(function () {
+  const screenWidth = 640;
+  const screenHeight = 350;
+  const cellWidth = 8;
+  const cellHeight = 14;
+  const keyQueueCapacity = 256;
+  const cursorBlinkMilliseconds = 250;
+  const cursorColour = "#aaaaaa";
+
+  const canvas = document.getElementById("screen");
+  const status = document.getElementById("status");
+  const context = canvas.getContext("2d", { alpha: false });
+  const frame = context.createImageData(screenWidth, screenHeight);
+
+  // ---- Clock: the local time of day at load, then the monotonic clock ----
+
+  const loaded = new Date();
+  const clockAtLoad = loaded.getHours() * 3600 + loaded.getMinutes() * 60 + loaded.getSeconds() +
+                      loaded.getMilliseconds() / 1000;
+  const performanceAtLoad = performance.now();
+  function Clock() { return clockAtLoad + (performance.now() - performanceAtLoad) / 1000; }
+
+  // ---- Command-line text: the query, decoded ----
+
+  function CommandLineText() {
+    const query = window.location.search.replace(/^\?/, "").replace(/\+/g, " ");
+    try {
+      return decodeURIComponent(query);
+    } catch (malformed) {
+      return query;  // a stray % is taken as it stands
+    }
+  }
+
+  // ---- Keys, exactly as the desktop window delivers them ----
+
+  const namedKeys = { Enter: "\r", Escape: "\x1b", Backspace: "\b", Tab: "\t" };
+  // Extended keys arrive as character 0 and the key's PC scan code.
+  const scanCodes = {
+    ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79,
+    PageUp: 73, PageDown: 81, Insert: 82, Delete: 83,
+    F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
+  };
+
+  // The trainer's key for a keydown event, or null when the trainer has no use
+  // for it (the browser then keeps it: Ctrl+R, F11, F12 and the like).
+  function KeyFor(event) {
+    if (event.isComposing || event.metaKey) return null;
+    const key = event.key;
+    if (typeof key !== "string") return null;
+    if (key.length === 1) {
+      // Ctrl or Alt alone is a browser shortcut; Ctrl+Alt together is AltGr.
+      if (event.ctrlKey !== event.altKey) return null;
+      const code = key.charCodeAt(0);
+      return code >= 0x20 && code <= 0x7e ? key : null;
+    }
+    if (event.ctrlKey || event.altKey) return null;
+    if (Object.prototype.hasOwnProperty.call(namedKeys, key)) return namedKeys[key];
+    if (Object.prototype.hasOwnProperty.call(scanCodes, key)) return "\0" + String.fromCharCode(scanCodes[key]);
+    return null;
+  }
+
+  const keyQueue = [];
+  let wakeSleeper = null;  // set while the program sleeps
+
+  function OnKeyDown(event) {
+    if (testSession) return;
+    const key = KeyFor(event);
+    if (key === null) return;
+    event.preventDefault();
+    event.stopPropagation();
+    if (keyQueue.length >= keyQueueCapacity) return;  // as the console's own buffer does
+    keyQueue.push(key);
+    if (wakeSleeper) wakeSleeper();
+  }
+
+  function TakeKey() { return keyQueue.length > 0 ? keyQueue.shift() : null; }
+
+  // ---- Canvas ----
+
+  function Present(rgba) {
+    frame.data.set(rgba);
+    context.putImageData(frame, 0, 0);
+  }
+
+  // The text cursor of an open entry blinks over the frame, never in it.
+  function DrawCursor(cursor, visible) {
+    const x = (cursor.column - 1) * cellWidth;
+    const y = (cursor.row - 1) * cellHeight;
+    if (x < 0 || y < 0 || x >= screenWidth || y >= screenHeight) return;
+    context.putImageData(frame, 0, 0, x, y, cellWidth, cellHeight);
+    if (visible) {
+      context.fillStyle = cursorColour;
+      context.fillRect(x, y + cellHeight - 2, cellWidth, 2);
+    }
+  }
+
+  // Resolves wake when a key is queued or the milliseconds have passed
+  // (Infinity: only a key). Nothing runs meanwhile but the cursor's blink.
+  function Sleep(milliseconds, cursor, wake) {
+    if (keyQueue.length > 0) {
+      wake();
+      return;
+    }
+    let timer = null;
+    let blink = null;
+    let cursorVisible = true;
+    if (cursor) {
+      DrawCursor(cursor, true);
+      blink = setInterval(function () {
+        cursorVisible = !cursorVisible;
+        DrawCursor(cursor, cursorVisible);
+      }, cursorBlinkMilliseconds);
+    }
+    wakeSleeper = function () {
+      wakeSleeper = null;
+      if (timer !== null) clearTimeout(timer);
+      if (blink !== null) clearInterval(blink);
+      if (cursor) DrawCursor(cursor, false);
+      // The program goes on after the event that woke it has been handled.
+      Promise.resolve().then(wake);
+    };
+    if (Number.isFinite(milliseconds)) {
+      timer = setTimeout(function () { if (wakeSleeper) wakeSleeper(); }, Math.max(0, Math.ceil(milliseconds)));
+    }
+  }
+
+  // ---- Layout: 4:3, sharp, whole multiples of 640 device pixels where it fits ----
+
+  function FitCanvas() {
+    const chrome = document.getElementById("top").offsetHeight + document.getElementById("hint").offsetHeight;
+    const availableWidth = Math.max(1, window.innerWidth - 16);
+    const availableHeight = Math.max(1, window.innerHeight - chrome - 24);
+    const ratio = window.devicePixelRatio || 1;
+    let width = Math.min(availableWidth, availableHeight * 4 / 3);
+    const steps = Math.floor(width * ratio / screenWidth);
+    if (steps >= 1) width = steps * screenWidth / ratio;
+    canvas.style.width = width + "px";
+    canvas.style.height = (width * 3 / 4) + "px";
+  }
+
+  // ---- Focus: on the canvas from the start and after any click ----
+
+  function FocusCanvas() { canvas.focus({ preventScroll: true }); }
+
+  // ---- Test session ----
+
+  let testSession = null;
+  const requested = window.zekTestSession;
+  if (requested !== undefined) {
+    requested.captures = [];
+    requested.ended = false;
+    if (requested === null || typeof requested !== "object" || typeof requested.script !== "string") {
+      requested.error = "zekTestSession needs a script text";
+    } else if (requested.clock !== undefined &&
+               !(typeof requested.clock === "number" && Number.isFinite(requested.clock) && requested.clock >= 0)) {
+      requested.error = "zekTestSession.clock must be seconds since midnight, a number >= 0";
+    } else {
+      testSession = requested;
+    }
+  }
+
+  function CaptureCanvas(name, clock) {
+    const image = context.getImageData(0, 0, screenWidth, screenHeight);
+    testSession.captures.push({ kind: "screen", name: name, clock: clock, rgba: new Uint8Array(image.data) });
+  }
+
+  function CaptureText(name, text, clock) {
+    testSession.captures.push({ kind: "text", name: name, clock: clock, text: text });
+  }
+
+  // ---- The end ----
+
+  function Ended(code, reason) {
+    if (testSession) {
+      testSession.status = code;
+      testSession.error = reason;
+      testSession.ended = true;
+    }
+    status.textContent = code === 0 ? "The trainer has ended. Reload the page to start again."
+                                    : "The trainer stopped: " + reason;
+  }
+
+  window.zekPage = {
+    clock: Clock,
+    commandLineText: CommandLineText,
+    present: Present,
+    takeKey: TakeKey,
+    sleep: Sleep,
+    ended: Ended,
+    testSession: testSession,
+    captureCanvas: CaptureCanvas,
+    captureText: CaptureText,
+    keyFor: KeyFor,
+  };
+
+  canvas.addEventListener("keydown", OnKeyDown);
+  document.addEventListener("mousedown", function (event) {
+    event.preventDefault();
+    FocusCanvas();
+  });
+  window.addEventListener("focus", FocusCanvas);
+  window.addEventListener("resize", FitCanvas);
+  FitCanvas();
+  FocusCanvas();
+
+  if (requested !== undefined && !testSession) {
+    requested.status = 2;
+    requested.ended = true;
+    status.textContent = requested.error;
+    return;  // a malformed test session never starts the program
+  }
+
+  window.Module = {
+    zekPage: window.zekPage,
+    locateFile: function (path) { return path; },
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.warn(text); },
+    onAbort: function (what) { Ended(1, "internal error: " + what); },
+  };
+  const program = document.createElement("script");
+  program.src = "zek.js";
+  program.onerror = function () { Ended(1, "zek.js could not be loaded"); };
+  document.body.appendChild(program);
+})();

@@ -1,0 +1,360 @@
+// Browser test of the trainer's page: its canvas, screen by screen, against the headless front end.
+//
+//   node browser_test.js --site DIR --zek ZEK --chromium CHROMIUM --work DIR
+//
+// Each session of the table below runs twice: through `zek --headless` (PNG and
+// text dumps) and in the page in headless Chromium with its test session on
+// (the same script, clock and command-line text). Every capture must be the
+// same, pixel for pixel and cell for cell. Then the page is driven by real key
+// presses through the instruction pages, and its key table, key handling,
+// focus and command-line decoding are checked. On a mismatch the page's
+// picture is written to the work folder beside the headless one.
+"use strict";
+
+const childProcess = require("child_process");
+const fs = require("fs");
+const http = require("http");
+const path = require("path");
+const { chromium } = require("playwright-core");
+const { PNG } = require("pngjs");
+
+const screenWidth = 640;
+const screenHeight = 350;
+const pageTimeoutMs = 120000;
+
+// A session: its script (in sessions/ beside this file), clock and command-line text.
+const sessions = [
+  { name: "normal-start", script: "normal_start.script", clock: 43200, commandLine: "" },
+  { name: "quick-start", script: "quick_start.script", clock: 30000.5, commandLine: "q" },
+];
+
+// The keys a keydown event gives the trainer (null: the page leaves the event to the browser).
+const keyTable = [
+  [{ key: "a" }, "a"],
+  [{ key: "Z", shiftKey: true }, "Z"],
+  [{ key: "7" }, "7"],
+  [{ key: " " }, " "],
+  [{ key: "~" }, "~"],
+  [{ key: "Enter" }, "\r"],
+  [{ key: "Escape" }, "\x1b"],
+  [{ key: "Backspace" }, "\b"],
+  [{ key: "Tab" }, "\t"],
+  [{ key: "Tab", shiftKey: true }, "\t"],
+  [{ key: "ArrowUp" }, "\0\x48"],
+  [{ key: "ArrowDown" }, "\0\x50"],
+  [{ key: "ArrowLeft" }, "\0\x4b"],
+  [{ key: "ArrowRight" }, "\0\x4d"],
+  [{ key: "Home" }, "\0\x47"],
+  [{ key: "End" }, "\0\x4f"],
+  [{ key: "PageUp" }, "\0\x49"],
+  [{ key: "PageDown" }, "\0\x51"],
+  [{ key: "Insert" }, "\0\x52"],
+  [{ key: "Delete" }, "\0\x53"],
+  [{ key: "F1" }, "\0\x3b"],
+  [{ key: "F5" }, "\0\x3f"],
+  [{ key: "F10" }, "\0\x44"],
+  [{ key: "F11" }, null],
+  [{ key: "F12" }, null],
+  [{ key: "r", ctrlKey: true }, null],
+  [{ key: "l", altKey: true }, null],
+  [{ key: "@", ctrlKey: true, altKey: true }, "@"],
+  [{ key: "c", metaKey: true }, null],
+  [{ key: "é" }, null],
+  [{ key: "Shift" }, null],
+  [{ key: "Dead" }, null],
+  [{ key: "a", isComposing: true }, null],
+];
+
+// The address's query and the command-line text the program is given.
+const commandLineTable = [
+  ["", ""],
+  ["?q", "q"],
+  ["?Q", "Q"],
+  ["?%20%20q", "  q"],
+  ["?two+words", "two words"],
+  ["?100%", "100%"],
+];
+
+let failures = 0;
+function Fail(message) {
+  failures += 1;
+  console.log("FAIL: " + message);
+}
+
+function Arguments() {
+  const options = {};
+  const argv = process.argv.slice(2);
+  for (let i = 0; i < argv.length; i += 2) {
+    if (!argv[i].startsWith("--") || i + 1 >= argv.length) throw new Error("usage: browser_test.js --site DIR --zek ZEK --chromium CHROMIUM --work DIR");
+    options[argv[i].slice(2)] = argv[i + 1];
+  }
+  for (const needed of ["site", "zek", "chromium", "work"]) {
+    if (!options[needed]) throw new Error("browser_test.js needs --" + needed);
+  }
+  return options;
+}
+
+// ---- A static server for the site, on 127.0.0.1 and a free port ----
+
+const contentTypes = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+
+function ServeSite(site) {
+  const root = path.resolve(site);
+  const server = http.createServer((request, response) => {
+    const address = new URL(request.url, "http://127.0.0.1");
+    const file = path.join(root, decodeURIComponent(address.pathname === "/" ? "/index.html" : address.pathname));
+    if (request.method !== "GET" || !file.startsWith(root + path.sep) || !fs.existsSync(file)) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, { "Content-Type": contentTypes[path.extname(file)] || "application/octet-stream",
+                              "Cache-Control": "no-store" });
+    fs.createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+// ---- Pictures ----
+
+// The RGBA bytes of a 640x350 PNG written by the headless front end.
+function ReadPng(file) {
+  const png = PNG.sync.read(fs.readFileSync(file));
+  if (png.width !== screenWidth || png.height !== screenHeight) {
+    throw new Error(file + " is " + png.width + "x" + png.height + ", not 640x350");
+  }
+  return png.data;
+}
+
+function WritePng(file, rgba) {
+  const png = new PNG({ width: screenWidth, height: screenHeight });
+  Buffer.from(rgba).copy(png.data);
+  fs.writeFileSync(file, PNG.sync.write(png));
+}
+
+// "" when the pictures are the same, else what differs.
+function ComparePictures(expected, actual) {
+  if (actual.length !== expected.length) return "the page's picture has " + actual.length + " bytes, not " + expected.length;
+  let differing = 0;
+  let first = -1;
+  for (let i = 0; i < expected.length; i += 4) {
+    if (expected[i] !== actual[i] || expected[i + 1] !== actual[i + 1] || expected[i + 2] !== actual[i + 2] ||
+        expected[i + 3] !== actual[i + 3]) {
+      if (first < 0) first = i / 4;
+      differing += 1;
+    }
+  }
+  if (differing === 0) return "";
+  const rgb = (data, at) => Array.from(data.slice(at * 4, at * 4 + 3), (v) => v.toString(16).padStart(2, "0")).join("");
+  return differing + " pixels differ, the first at column " + (first % screenWidth) + ", row " +
+         Math.floor(first / screenWidth) + " (headless " + rgb(expected, first) + ", page " + rgb(actual, first) + ")";
+}
+
+// Runs in the page: the canvas's RGBA bytes, as base64.
+function CanvasInPage() {
+  const canvas = document.getElementById("screen");
+  const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+  let text = "";
+  for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+  return btoa(text);
+}
+
+async function ReadCanvas(page) {
+  return Buffer.from(await page.evaluate(CanvasInPage), "base64");
+}
+
+// ---- The headless front end ----
+
+function RunHeadless(zek, scriptFile, session, folder) {
+  fs.rmSync(folder, { recursive: true, force: true });
+  fs.mkdirSync(folder, { recursive: true });
+  const args = ["--headless", "--script", scriptFile, "--clock", String(session.clock)];
+  if (session.commandLine) args.push("--", session.commandLine);
+  const result = childProcess.spawnSync(zek, args, { cwd: folder, encoding: "utf8", timeout: pageTimeoutMs });
+  if (result.status !== 0) {
+    throw new Error("zek --headless for " + session.name + " ended with " + (result.status ?? result.signal) + ": " + result.stderr);
+  }
+}
+
+// The capture commands of a script, in order: [kind, file].
+function CapturesOf(scriptText) {
+  const captures = [];
+  for (const line of scriptText.split("\n")) {
+    const match = /^\s*(screen|text) (.+?)\s*$/.exec(line);
+    if (match) captures.push([match[1], match[2]]);
+  }
+  return captures;
+}
+
+// ---- The sessions: page against headless ----
+
+async function CheckSession(browser, base, options, session) {
+  const scriptFile = path.join(__dirname, "sessions", session.script);
+  const script = fs.readFileSync(scriptFile, "utf8");
+  const folder = path.join(options.work, session.name);
+  RunHeadless(path.resolve(options.zek), scriptFile, session, path.join(folder, "headless"));
+
+  const page = await browser.newPage();
+  const messages = [];
+  page.on("console", (message) => messages.push(message.text()));
+  page.on("pageerror", (error) => messages.push(String(error)));
+  await page.addInitScript((given) => { window.zekTestSession = given; }, { script: script, clock: session.clock });
+  const query = session.commandLine ? "?" + encodeURIComponent(session.commandLine) : "";
+  await page.goto(base + "/index.html" + query);
+  try {
+    await page.waitForFunction(() => window.zekTestSession.ended === true, null, { timeout: pageTimeoutMs });
+  } catch (timeout) {
+    Fail(session.name + ": the page's test session did not end within " + pageTimeoutMs / 1000 + " s; page said: " + messages.join(" | "));
+    await page.close();
+    return;
+  }
+  const outcome = await page.evaluate(() => ({
+    status: window.zekTestSession.status,
+    error: window.zekTestSession.error,
+    captures: window.zekTestSession.captures.map((c) => ({ kind: c.kind, name: c.name })),
+  }));
+  if (outcome.status !== 0) Fail(session.name + ": the page's session ended with status " + outcome.status + ": " + outcome.error);
+
+  // Both ran the same script: the same captures in the same order, and the
+  // headless run wrote a file for each.
+  const written = CapturesOf(script).filter(([, name]) => fs.existsSync(path.join(folder, "headless", name)));
+  const taken = outcome.captures.map((c) => [c.kind, c.name]);
+  if (JSON.stringify(written) !== JSON.stringify(taken)) {
+    Fail(session.name + ": the page took " + JSON.stringify(taken) + ", the headless front end wrote " + JSON.stringify(written));
+  }
+  if (written.length === 0) Fail(session.name + ": the session captured nothing");
+
+  let compared = 0;
+  for (let i = 0; i < Math.min(written.length, taken.length); ++i) {
+    const [kind, name] = taken[i];
+    const expectedFile = path.join(folder, "headless", name);
+    if (kind === "screen") {
+      const actual = Buffer.from(await page.evaluate((n) => {
+        const data = window.zekTestSession.captures[n].rgba;
+        let text = "";
+        for (let k = 0; k < data.length; k += 0x8000) text += String.fromCharCode.apply(null, data.subarray(k, k + 0x8000));
+        return btoa(text);
+      }, i), "base64");
+      const difference = ComparePictures(ReadPng(expectedFile), actual);
+      if (difference) {
+        const actualFile = path.join(folder, name.replace(/\.png$/, "") + ".page.png");
+        WritePng(actualFile, actual);
+        Fail(session.name + ": screen " + name + ": " + difference + "; the page's picture is " + actualFile);
+      }
+    } else {
+      const actual = await page.evaluate((n) => window.zekTestSession.captures[n].text, i);
+      const expected = fs.readFileSync(expectedFile, "utf8");
+      if (actual !== expected) {
+        fs.writeFileSync(path.join(folder, name + ".page.txt"), actual);
+        Fail(session.name + ": text " + name + " differs from the headless dump");
+      }
+    }
+    compared += 1;
+  }
+  console.log(session.name + ": " + compared + " captures compared with the headless front end");
+  await page.close();
+}
+
+// ---- The live page: real keys, focus, key table, command line ----
+
+async function WaitForPicture(page, expected, what) {
+  const deadline = Date.now() + 20000;
+  let difference = "";
+  while (Date.now() < deadline) {
+    difference = ComparePictures(expected, await ReadCanvas(page));
+    if (!difference) return true;
+    await page.waitForTimeout(200);
+  }
+  Fail("live page: " + what + " never matched the headless picture: " + difference);
+  return false;
+}
+
+async function CheckLivePage(browser, base, options) {
+  const page = await browser.newPage();
+  await page.goto(base + "/index.html");
+  await page.waitForFunction(() => window.zekPage !== undefined);
+
+  const focused = await page.evaluate(() => document.activeElement && document.activeElement.id);
+  if (focused !== "screen") Fail("live page: the canvas does not have the keyboard focus at the start (" + focused + " has)");
+
+  for (const [event, expected] of keyTable) {
+    const key = await page.evaluate((e) => window.zekPage.keyFor(e), event);
+    if (key !== expected) Fail("key table: " + JSON.stringify(event) + " gave " + JSON.stringify(key) + ", not " + JSON.stringify(expected));
+  }
+
+  // Real key presses walk the instruction pages as the script's keys do
+  // (pages do not depend on the clock): the same pictures as headless.
+  const pages = path.join(options.work, "normal-start", "headless");
+  const steps = [[null, "page1.png"], ["x", "page2.png"], ["ArrowDown", "page3.png"], ["F1", "page4.png"]];
+  for (const [press, picture] of steps) {
+    const file = path.join(pages, picture);
+    if (!fs.existsSync(file)) {
+      Fail("live page: the normal-start session wrote no " + picture + " to compare with");
+      break;
+    }
+    if (press) await page.keyboard.press(press);
+    if (!(await WaitForPicture(page, ReadPng(file), picture + (press ? " after " + press : "")))) break;
+  }
+
+  // The page keeps the keys the trainer uses from the browser.
+  const prevented = await page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const result = {};
+    for (const key of ["Backspace", "Tab", "ArrowDown", "PageDown", "F1", "F5", "Escape", "Enter", " ", "F12"]) {
+      const event = new KeyboardEvent("keydown", { key: key, bubbles: true, cancelable: true });
+      canvas.dispatchEvent(event);
+      result[key] = event.defaultPrevented;
+    }
+    return result;
+  });
+  for (const [key, wasPrevented] of Object.entries(prevented)) {
+    const wanted = key !== "F12";
+    if (wasPrevented !== wanted) Fail("live page: the browser's own action for " + JSON.stringify(key) + (wanted ? " was not" : " was") + " prevented");
+  }
+
+  // Focus comes back to the canvas after a click elsewhere on the page.
+  await page.evaluate(() => document.getElementById("screen").blur());
+  await page.mouse.click(5, 5);
+  const refocused = await page.evaluate(() => document.activeElement && document.activeElement.id);
+  if (refocused !== "screen") Fail("live page: a click did not give the canvas the focus back (" + refocused + " has it)");
+  await page.close();
+
+  for (const [query, expected] of commandLineTable) {
+    const probe = await browser.newPage();
+    await probe.goto(base + "/index.html" + query);
+    await probe.waitForFunction(() => window.zekPage !== undefined);
+    const text = await probe.evaluate(() => window.zekPage.commandLineText());
+    if (text !== expected) Fail("command line: " + JSON.stringify(query) + " gave " + JSON.stringify(text) + ", not " + JSON.stringify(expected));
+    await probe.close();
+  }
+}
+
+async function Main() {
+  const options = Arguments();
+  fs.mkdirSync(options.work, { recursive: true });
+  const server = await ServeSite(options.site);
+  const base = "http://127.0.0.1:" + server.address().port;
+  const browser = await chromium.launch({
+    executablePath: options.chromium,
+    headless: true,
+    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+           "--disable-component-update", "--disable-sync"],
+  });
+  try {
+    for (const session of sessions) await CheckSession(browser, base, options, session);
+    await CheckLivePage(browser, base, options);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  if (failures > 0) {
+    console.log(failures + " failure(s)");
+    process.exit(1);
+  }
+  console.log("the page matches the headless front end");
+}
+
+Main().catch((error) => {
+  console.log("FAIL: " + (error && error.stack ? error.stack : error));
+  process.exit(1);
+});
