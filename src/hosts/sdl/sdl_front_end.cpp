@@ -1,0 +1,129 @@
+// The desktop front end: opens the ZEK window on the desktop and runs the whole program in it.
+#include "hosts/sdl/sdl_front_end.h"
+
+#include <SDL.h>
+
+#include <pthread.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+#include <string>
+
+#include "console/console.h"
+#include "flow/driver.h"
+#include "hosts/sdl/picture_layout.h"
+#include "hosts/sdl/sdl_host.h"
+
+namespace {
+
+constexpr int failedToOpen = 2;
+constexpr int smallestWidth = 320;  // the window can shrink this far and no further
+constexpr int smallestHeight = 240;
+
+int CannotOpen() {
+  std::fprintf(stderr, "zek: cannot open a window: %s\n", SDL_GetError());
+  return failedToOpen;
+}
+
+// Everything SDL gave us, handed back in the right order however the program ends.
+struct WindowResources {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  ~WindowResources() {
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (window != nullptr) SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+};
+
+// The largest whole multiple of 640x480 that fits the usable area of the
+// first display, centred on it.
+SDL_Rect StartingPlace() {
+  SDL_Rect usable{0, 0, 640, 480};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 && SDL_GetDisplayBounds(0, &usable) != 0)
+    usable = SDL_Rect{0, 0, 640, 480};
+  const int multiple = WholeMultipleFitting(usable.w, usable.h);
+  const int width = 640 * multiple;
+  const int height = 480 * multiple;
+  return SDL_Rect{usable.x + (usable.w - width) / 2, usable.y + (usable.h - height) / 2, width, height};
+}
+
+// Ctrl+C in the terminal and SIGTERM end the program as closing the window
+// does. The two signals are blocked in every thread but this one, which waits
+// for them and posts a quit event: nothing runs inside a signal handler.
+class SignalWatcher {
+ public:
+  SignalWatcher() {
+    sigemptyset(&signals_);
+    sigaddset(&signals_, SIGINT);
+    sigaddset(&signals_, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals_, &previousMask_);
+    thread_ = std::thread([this] {
+      int signal = 0;
+      while (sigwait(&signals_, &signal) == 0 && !stopping_) {
+        signalled_ = true;
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+      }
+    });
+  }
+  ~SignalWatcher() {
+    stopping_ = true;
+    pthread_kill(thread_.native_handle(), SIGTERM);
+    thread_.join();
+    pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
+  }
+  SignalWatcher(const SignalWatcher&) = delete;
+  SignalWatcher& operator=(const SignalWatcher&) = delete;
+
+  // A signal came before the event queue could take its quit event.
+  bool Signalled() const { return signalled_; }
+
+ private:
+  sigset_t signals_;
+  sigset_t previousMask_;
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> signalled_{false};
+  std::thread thread_;
+};
+
+}  // namespace
+
+int RunWindow(bool fullscreen) {
+  SignalWatcher signals;  // first, so that every thread SDL starts blocks the signals too
+  SDL_SetHint(SDL_HINT_APP_NAME, "ZEK");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    const int status = CannotOpen();
+    SDL_Quit();
+    return status;
+  }
+  WindowResources sdl;
+  const SDL_Rect place = StartingPlace();
+  sdl.window = SDL_CreateWindow("ZEK", place.x, place.y, place.w, place.h,
+                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (sdl.window == nullptr) return CannotOpen();
+  SDL_SetWindowMinimumSize(sdl.window, smallestWidth, smallestHeight);
+  if (fullscreen) SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+
+  sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
+  if (sdl.renderer == nullptr) return CannotOpen();
+  SDL_ShowWindow(sdl.window);
+  if (fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  SDL_StartTextInput();
+
+  SdlHost host(sdl.window, sdl.renderer);
+  const std::string commandLine = CommandLineText();  // kept across the fresh console
+  StartConsole(host);
+  SetCommandLineText(commandLine);
+  try {
+    if (signals.Signalled()) throw ProgramEnded{};
+    RunProgram();
+  } catch (const ProgramEnded&) {
+  }
+  return 0;
+}
