@@ -162,6 +162,27 @@ TEST(HeadlessSession, KeysArriveInOrderAndTheRoutineEndsByItself) {
   EXPECT_EQ(session.Clock(), startClock);
 }
 
+TEST(HeadlessSession, KeysBeyondTheBufferWaitForRoomAndNoneIsLost) {
+  std::string typed;
+  for (std::size_t i = 0; i < keyBufferCapacity + 44; ++i) typed += static_cast<char>('a' + i % 26);
+  struct Case {
+    double delaySeconds;  // the program sits in a Delay first, its buffer filling up
+  };
+  for (const Case c : {Case{0}, Case{2}}) {
+    HeadlessSession session(startClock);
+    session.Type(typed);
+    std::string read;
+    double delayEnded = 0;
+    EXPECT_TRUE(session.Run([&] {
+      Delay(c.delaySeconds);
+      delayEnded = session.Clock();
+      while (read.size() < typed.size()) read += WaitForKey();
+    })) << "the program still waited for keys after " << read.size();
+    EXPECT_EQ(read, typed);
+    EXPECT_EQ(delayEnded, startClock + c.delaySeconds);
+  }
+}
+
 TEST(HeadlessSession, CapturesShowTheScreenAfterTheKeysBeforeThem) {
   HeadlessSession session(startClock);
   session.Type("ab").Capture().Script("# as a script\ntype c\ntext -\nwait 1\nscreen any.png\n");

@@ -11,8 +11,9 @@ HeadlessHost::HeadlessHost(std::vector<ScriptCommand> script, double clockStart,
 
 double HeadlessHost::Now() { return now_; }
 
-// Each call either moves the clock, runs at least one command or ends the
-// program, so a program that keeps waiting always gets to the end of its script.
+// Each call either moves the clock, puts keys in the buffer, runs at least one
+// command or ends the program, so a program that keeps waiting always gets to
+// the end of its script.
 void HeadlessHost::Wait(const WaitRequest& request) {
   const double deadline = std::isnan(request.deadline) ? INFINITY : request.deadline;
   // A deadline already passed is a poll, not a wait: nothing happens at a poll.
@@ -20,12 +21,28 @@ void HeadlessHost::Wait(const WaitRequest& request) {
 
   while (!waiting_) {
     if (next_ == script_.size()) throw ProgramEnded{};
-    const ScriptCommand& command = script_[next_++];
+    ScriptCommand& command = script_[next_++];
     switch (command.kind) {
       case ScriptCommand::Kind::Type:
-      case ScriptCommand::Kind::Key:
-        for (const std::string& key : command.keys) PushKey(key);
-        return;
+      case ScriptCommand::Kind::Key: {
+        // The keys go in as far as the key buffer has room; the rest stay with
+        // the command and go in at the next wait, so a script loses no key.
+        std::size_t pushed = 0;
+        while (pushed < command.keys.size() && KeysWaiting() < keyBufferCapacity)
+          PushKey(command.keys[pushed++]);
+        if (pushed == command.keys.size()) return;
+        command.keys.erase(command.keys.begin(), command.keys.begin() + static_cast<long>(pushed));
+        if (pushed > 0 || std::isfinite(deadline)) {
+          --next_;
+          // A full buffer while the program sits in a Delay or waits for the
+          // tick: its time runs on while the keys wait for room.
+          if (pushed == 0) now_ = deadline;
+          return;
+        }
+        // Only a key could end this wait and none fits: never reached with the
+        // console's buffer, but the script moves on rather than hang.
+        break;
+      }
       case ScriptCommand::Kind::Wait:
         waitEnd_ = now_ + command.seconds;
         waiting_ = true;
