@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Bad command lines, bad scripts and dumps that cannot be written: each ends zek
-# with status 2 and one line on standard error that names the problem.
+# with status 2 and one line on standard error that names the problem. Also the
+# command-line text that picks the quick start, and text dumps on standard output.
 #   check_errors.sh ZEK
 set -u
 
@@ -62,6 +63,28 @@ if ! printf 'wait 2\ntext -\n' | "$zek" --headless --script - --clock 0 q >out.t
 elif [ "$(wc -l <out.txt)" -ne 25 ] || [ -n "$(awk 'length($0) != 80' out.txt)" ] || [ -s err.txt ]; then
   echo "FAIL: text - did not write 25 lines of exactly 80 characters:"; cat out.txt err.txt; failed=1
 fi
+
+# The command-line text: q or Q alone, leading blanks aside, is the quick start
+# (its first question is up once the title has gone); anything else the normal start.
+printf 'wait 5\ntext -\n' >first-screen.script
+# opens FIRST-ROW-START TEXT-ARGUMENTS...
+opens() {
+  local want=$1
+  shift
+  "$zek" --headless --script first-screen.script "$@" >out.txt 2>err.txt
+  if [ "$(head -c ${#want} out.txt)" != "$want" ]; then
+    echo "FAIL: zek with the command-line text '$*' did not open with '$want':"
+    head -3 out.txt; cat err.txt; failed=1
+  fi
+}
+quick="True airspeed"
+normal="    Welcome to ZEK."
+opens "$quick" q
+opens "$quick" Q
+opens "$quick" "  q"
+opens "$normal"
+opens "$normal" q x
+opens "$normal" qq
 
 for option in --help --version; do
   if ! "$zek" "$option" >out.txt 2>err.txt || ! grep -q zek out.txt || [ -s err.txt ]; then
