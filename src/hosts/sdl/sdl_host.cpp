@@ -120,10 +120,13 @@ void SdlHost::FollowCursorRequest(const WaitRequest& request, double now) {
     return;
   }
   if (now >= cursor_.nextChange) {
-    cursor_.lit = !cursor_.lit;
-    // Keep whole half-periods, so a late wake-up does not shift the rhythm.
-    cursor_.nextChange += blinkHalfPeriod * (std::floor((now - cursor_.nextChange) / blinkHalfPeriod) + 1);
-    cursorStale_ = true;
+    // Whole half-periods passed: a late wake-up keeps the rhythm.
+    const double changes = std::floor((now - cursor_.nextChange) / blinkHalfPeriod) + 1;
+    if (std::fmod(changes, 2) != 0) {
+      cursor_.lit = !cursor_.lit;
+      cursorStale_ = true;
+    }
+    cursor_.nextChange += blinkHalfPeriod * changes;
   }
 }
 
