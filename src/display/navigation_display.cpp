@@ -52,23 +52,26 @@ void PrintAt(int row, int column, const char* text) {
 }
 
 // A filled figure is erased by drawing it again in colour 0, whose fill starts at
-// one seed. The black centre line drawn over the instrument on every update can
-// split a figure lying across it so that the seed reaches only one piece (or,
-// with the seed on the line, none). Drawing the figure once more in its own colour
-// first joins the pieces, since its fill runs through black, and the erase then
-// clears the whole inside as it would have without the line.
+// one seed and stops at black. The black centre line drawn over the instrument on
+// every update splits a figure lying across it, so that seed reaches only one
+// piece, or none when it lies on the line. Drawing the figure first in a colour
+// the instrument never uses fills its whole inside, black included, and the erase
+// then clears all of it, as it would have without the line. The screen is never
+// shown in between.
+constexpr int joiningColour = 1;
+
 void EraseArrowHead(float heading, float course) {
-  DrawCourseArrowHead(heading, course, arrowColour);
+  DrawCourseArrowHead(heading, course, joiningColour);
   DrawCourseArrowHead(heading, course, erase);
 }
 
 void EraseArrowTail(float heading, float course) {
-  DrawCourseArrowTail(heading, course, arrowColour);
+  DrawCourseArrowTail(heading, course, joiningColour);
   DrawCourseArrowTail(heading, course, erase);
 }
 
 void EraseToFrom(float heading, float course, float radial) {
-  DrawToFromIndicator(heading, course, radial, boxColour, triangleColour);
+  DrawToFromIndicator(heading, course, radial, joiningColour, joiningColour);
   DrawToFromIndicator(heading, course, radial, erase, erase);
 }
 

@@ -61,7 +61,12 @@ class NavigationDisplayTest : public DisplayTest {
   // The card's labels and graduations: between the inner ring and the ring at 162.5.
   static bool OnCardFace(int column, int row) {
     const double r = PixelRadius(column, row);
-    return r >= 115 && r <= 162;
+    return r >= 115 && r <= 161.5;
+  }
+  static std::string Grid() {
+    std::string grid;
+    for (int row = 1; row <= textRows; ++row) grid += Row(row) + "\n";
+    return grid;
   }
   static long DifferingPixels(const Picture& a, const Picture& b, bool (*where)(int, int)) {
     long differ = 0;
@@ -277,6 +282,90 @@ TEST_F(NavigationDisplayTest, ReadoutsRoundHalvesToEven) {
     instrument.Commit();
     EXPECT_EQ(Cells(3, 66, 3), t.shown) << t.course;
     EXPECT_EQ(Cells(3, 69, 1), " ");
+  }
+}
+
+TEST_F(NavigationDisplayTest, FiguresSplitByTheCentreLineAreErasedWhole) {
+  // Course equal to heading: the black centre line runs through the arrow head and
+  // the front triangle, right through their fill seeds.
+  Instrument instrument;
+  instrument.newRadial = 180;  // TO
+  instrument.Start();
+  ASSERT_EQ(WorldPixel(-1, 102), 15);
+  ASSERT_EQ(WorldPixel(1, 102), 15);
+  ASSERT_EQ(WorldPixel(0, 102), 0);
+  ASSERT_EQ(WorldPixel(-2, 45), 15);
+  ASSERT_EQ(WorldPixel(2, 45), 15);
+  instrument.newRadial = 0;  // past the station: FROM
+  instrument.Update();
+  instrument.Commit();
+  // Only the deviation bar, centred, crosses the front box now.
+  for (double x : {-3.0, -2.0, 2.0, 3.0}) EXPECT_EQ(WorldPixel(x, 45), 0) << x;
+  EXPECT_EQ(WorldPixel(2, -45), 15);
+  instrument.course = 30;
+  instrument.Update();
+  for (double x : {-1.0, 1.0}) EXPECT_EQ(WorldPixel(x, 102), 0) << x;
+  EXPECT_EQ(FramePixel(60, 1, 102), 15);
+}
+
+// Where a long run of partial updates may differ from a full redraw of the same
+// values: on the rings, whose 10-degree repairs overlap the tick ends and the
+// index marks and may add a pixel at an arc's ends, and at the inner ends of the
+// index marks, which the pointer's tip cuts and nothing mends.
+bool NearRing(int column, int row) {
+  const double centreRow = windowTop * (screenHeight - 1) / (windowTop - windowBottom);
+  const double r = std::hypot(column - 320.0, (centreRow - row) / 0.8);
+  for (double ring : {114.0, 162.5, 175.5, 182.0}) {
+    if (std::fabs(r - ring) <= 1.5) return true;
+  }
+  return false;
+}
+
+TEST_F(NavigationDisplayTest, PartialUpdatesLeaveWhatAFullRedrawDraws) {
+  const float courseSteps[] = {0, -30, 0, 180, 1, -1, 260, 0, 90, 0, 160};
+  const float barsSteps[] = {20, 0, 5, 260, 60, 0};
+  for (float heading : {40.0f, 0.0f, 137.0f}) {
+    SCOPED_TRACE(testing::Message() << "heading " << heading);
+    ClearScreen();
+    Instrument instrument;
+    instrument.heading = heading;
+    instrument.course = heading - 30;
+    instrument.bars = heading + 20;
+    instrument.newRadial = 200;
+    instrument.Start();
+    for (int step = 1; step <= 400; ++step) {
+      // The pointer sweeps most of the rim, past the bars; the station passes
+      // from ahead to behind the course line and back.
+      instrument.newRadial = 150 + step * 0.9f + 2 * std::sin(step * 0.3f);
+      instrument.newDme = 20 + step * 0.01f;
+      if (step % 25 == 0) instrument.course = heading + courseSteps[(step / 25) % 11];
+      if (step % 37 == 0) instrument.bars = heading + barsSteps[(step / 37) % 6];
+      instrument.FoldSeparation();
+      instrument.Update();
+      instrument.Commit();
+    }
+    const Picture partial = TakePicture();
+    const std::string partialText = Grid();
+    const Picture full = FullRedrawOf(instrument);
+    EXPECT_EQ(Grid(), partialText);
+    EXPECT_EQ(DifferingPixels(partial, full, OnCardFace), 0);
+    long onRings = 0;
+    for (int row = 0; row < screenHeight; ++row) {
+      for (int column = 0; column < screenWidth; ++column) {
+        if (partial.pixels[row][column] == full.pixels[row][column]) continue;
+        const double r = PixelRadius(column, row);
+        const bool indexMarkEnd = r > 182 && r < 186 && full.pixels[row][column] == 7;
+        if (NearRing(column, row) || indexMarkEnd) {
+          ++onRings;
+          continue;
+        }
+        ADD_FAILURE() << "pixel " << column << "," << row << " at radius " << r << " is "
+                      << int{partial.pixels[row][column]} << ", a full redraw makes it "
+                      << int{full.pixels[row][column]};
+      }
+    }
+    // A few stray ring pixels per hundred updates, not a smear.
+    EXPECT_LT(onRings, 200);
   }
 }
 
