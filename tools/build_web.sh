@@ -37,7 +37,7 @@ probe() {
 }
 if ! probe; then
   export EM_CACHE="$build_dir/emcache"
-  export EM_FROZEN_CACHE=0
+  export EM_FROZEN_CACHE=  # empty is false to Emscripten; "0" would not be
   echo "build_web: the system's Emscripten cache cannot serve this build; building libraries into $EM_CACHE"
   if ! probe; then
     echo "build_web: Emscripten cannot link a small C++ program:" >&2

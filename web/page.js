@@ -142,7 +142,12 @@
     }
   }
 
-  // ---- Layout: 4:3, sharp, whole multiples of 640 device pixels where it fits ----
+  // ---- Layout: 4:3 and as large as the window allows ----
+
+  // A whole multiple of 640 device pixels keeps every column of the screen
+  // equally wide; it is taken when it fills most of the room, else the canvas
+  // fills the room and columns differ by a device pixel.
+  const smallestFillForWholeSteps = 0.8;
 
   function FitCanvas() {
     const chrome = document.getElementById("top").offsetHeight + document.getElementById("hint").offsetHeight;
@@ -151,7 +156,8 @@
     const ratio = window.devicePixelRatio || 1;
     let width = Math.min(availableWidth, availableHeight * 4 / 3);
     const steps = Math.floor(width * ratio / screenWidth);
-    if (steps >= 1) width = steps * screenWidth / ratio;
+    const wholeStepsWidth = steps * screenWidth / ratio;
+    if (steps >= 1 && wholeStepsWidth >= smallestFillForWholeSteps * width) width = wholeStepsWidth;
     canvas.style.width = width + "px";
     canvas.style.height = (width * 3 / 4) + "px";
   }
