@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -306,6 +307,44 @@ TEST_F(NavigationDisplayTest, FiguresSplitByTheCentreLineAreErasedWhole) {
   instrument.Update();
   for (double x : {-1.0, 1.0}) EXPECT_EQ(WorldPixel(x, 102), 0) << x;
   EXPECT_EQ(FramePixel(60, 1, 102), 15);
+}
+
+TEST_F(NavigationDisplayTest, ValuesThatAreNotNumbersNeverStopTheDisplay) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  enum class Bad { Heading, Course, Bars, Radial, Dme, Separation };
+  for (Bad bad : {Bad::Heading, Bad::Course, Bad::Bars, Bad::Radial, Bad::Dme, Bad::Separation}) {
+    for (float value : {nan, inf, -inf}) {
+      SCOPED_TRACE(testing::Message() << static_cast<int>(bad) << " " << value);
+      ClearScreen();
+      Instrument instrument;
+      instrument.Start();
+      for (int update = 0; update < 3; ++update) {
+        switch (bad) {
+          case Bad::Heading: instrument.heading = value; break;
+          case Bad::Course: instrument.course = value; break;
+          case Bad::Bars: instrument.bars = value; break;
+          case Bad::Radial: instrument.newRadial = value; break;
+          case Bad::Dme: instrument.newDme = value; break;
+          case Bad::Separation: instrument.barsBearingSeparation = value; break;
+        }
+        instrument.Update();
+        instrument.Commit();
+      }
+      EXPECT_EQ(Cells(3, 66, 3), bad == Bad::Course ? "???" : "000");
+      if (bad == Bad::Dme) {
+        EXPECT_NE(Cells(3, 11, 5), "     ");
+      } else {
+        EXPECT_EQ(Cells(3, 11, 5), " 20.0");
+      }
+      EXPECT_EQ(Cells(4, 66, 6), "COURSE");
+      // The lubber line and the aircraft are drawn whatever the values.
+      EXPECT_EQ(WorldPixel(0, 190), 7);
+      EXPECT_EQ(WorldPixel(-20, 0), 7);
+      const bool cardTurns = bad != Bad::Heading;
+      EXPECT_EQ(WorldPixel(-6, 135), cardTurns ? 15 : 0);  // the N at the top
+    }
+  }
 }
 
 // Where a long run of partial updates may differ from a full redraw of the same
