@@ -65,6 +65,14 @@ const keyTable = [
   [{ key: "a", isComposing: true }, null],
 ];
 
+// Test sessions the page must refuse: the status and a fragment of the reason.
+const refusedSessions = [
+  [{ script: "wait 1\njump 3\n" }, 2, "script line 2: unknown command 'jump'"],
+  [{ script: "wait 1\n", clock: -5 }, 2, "clock must be seconds since midnight"],
+  [{ script: "wait 1\n", clock: "noon" }, 2, "clock must be seconds since midnight"],
+  [{ clock: 10 }, 2, "needs a script text"],
+];
+
 // The address's query and the command-line text the program is given.
 const commandLineTable = [
   ["", ""],
@@ -296,6 +304,19 @@ async function CheckLivePage(browser, base, options) {
     if (!(await WaitForPicture(page, ReadPng(file), picture + (press ? " after " + press : "")))) break;
   }
 
+  // Out of the pages into the setup menu, where 99 ends the program.
+  await page.keyboard.press("Enter");
+  await page.waitForTimeout(500);
+  await page.keyboard.type("99");
+  await page.keyboard.press("Enter");
+  const endedText = "The trainer has ended. Reload the page to start again.";
+  try {
+    await page.waitForFunction((t) => document.getElementById("status").textContent === t, endedText, { timeout: 20000 });
+  } catch (timeout) {
+    Fail("live page: 99 in the setup menu did not end the program with the page saying so (it says " +
+         JSON.stringify(await page.evaluate(() => document.getElementById("status").textContent)) + ")");
+  }
+
   // The page keeps the keys the trainer uses from the browser.
   const prevented = await page.evaluate(() => {
     const canvas = document.getElementById("screen");
@@ -329,6 +350,25 @@ async function CheckLivePage(browser, base, options) {
   }
 }
 
+async function CheckRefusedSessions(browser, base) {
+  for (const [given, status, reason] of refusedSessions) {
+    const page = await browser.newPage();
+    await page.addInitScript((g) => { window.zekTestSession = g; }, given);
+    await page.goto(base + "/index.html");
+    try {
+      await page.waitForFunction(() => window.zekTestSession.ended === true, null, { timeout: 30000 });
+      const outcome = await page.evaluate(() => ({ status: window.zekTestSession.status, error: window.zekTestSession.error,
+                                                   shown: document.getElementById("status").textContent }));
+      if (outcome.status !== status || !String(outcome.error).includes(reason) || !outcome.shown.includes(reason)) {
+        Fail("test session " + JSON.stringify(given) + " ended with " + JSON.stringify(outcome) + ", not status " + status + " and " + JSON.stringify(reason));
+      }
+    } catch (timeout) {
+      Fail("test session " + JSON.stringify(given) + " never ended");
+    }
+    await page.close();
+  }
+}
+
 async function Main() {
   const options = Arguments();
   fs.mkdirSync(options.work, { recursive: true });
@@ -342,6 +382,7 @@ async function Main() {
   });
   try {
     for (const session of sessions) await CheckSession(browser, base, options, session);
+    await CheckRefusedSessions(browser, base);
     await CheckLivePage(browser, base, options);
   } finally {
     await browser.close();
