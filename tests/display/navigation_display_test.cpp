@@ -227,6 +227,25 @@ TEST_F(NavigationDisplayTest, BarsAreMendedAfterThePointerOnlyBelowTenDegrees) {
   }
 }
 
+TEST_F(NavigationDisplayTest, SteadyUpdateMendsWhatTheOldBarCrossed) {
+  Instrument instrument;
+  instrument.newRadial = 185;  // the bar 33 right, over the inner right dot
+  instrument.Start();
+  ASSERT_EQ(WorldPixel(33, 0), 15);
+  instrument.newRadial = 180;  // back on course: the bar moves to the centre
+  instrument.Update();
+  for (int i = -1; i <= 1; ++i) {
+    for (int j = -1; j <= 1; ++j) EXPECT_EQ(WorldPixel(33 + i, j), 15) << i << "," << j;
+  }
+  for (double x : {32.0, 33.0, 34.0}) {
+    EXPECT_EQ(WorldPixel(x, -66), 8) << x;  // the deviation frame's edges
+    EXPECT_EQ(WorldPixel(x, -75), 8) << x;
+    EXPECT_EQ(WorldPixel(x, -50), 0) << x;  // and nothing left of the old bar
+    EXPECT_EQ(WorldPixel(x, 80), 0) << x;
+  }
+  EXPECT_EQ(WorldPixel(1, 50), 15);  // the bar at its new place
+}
+
 TEST_F(NavigationDisplayTest, RingsAreMendedWhereThePointerWas) {
   DrawCompassRings(1, 361);
   const Picture rings = TakePicture();
