@@ -94,7 +94,9 @@ std::string InputLine(std::string_view prompt, QuestionMark mark) {
       MoveCursor(row, column);
       continue;
     }
-    if (k < 32 || k > 126) continue;
+    // A tab stays in the answer (its cell shows a blank): it ends a number there,
+    // so "1<TAB>2" is 1, not 12. Other control keys do nothing.
+    if ((k < 32 && k != '\t') || k > 126) continue;
     if (line.size() >= inputLineCapacity) continue;
     line.push_back(k);
     PrintText(key);

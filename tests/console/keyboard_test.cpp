@@ -79,12 +79,21 @@ TEST_F(ConsoleTest, WaitForKeyLetsTheTickRunMeanwhile) {
 TEST_F(ConsoleTest, InputLineEchoesAndEditsWithBackspace) {
   PrintText("Name");
   for (const std::string& key : {std::string("a"), std::string("b"), backspace, std::string("c"), leftArrow,
-                                 std::string("\x1b"), std::string("\t"), enter})
+                                 std::string("\x1b"), enter})
     host.TypeAt(1, key);
   EXPECT_EQ(InputLine(" please", QuestionMark::Shown), "ac");
   EXPECT_EQ(RowText(1), "Name please? ac");
   EXPECT_EQ(CursorRow(), 2);
   EXPECT_EQ(CursorColumn(), 1);
+}
+
+TEST_F(ConsoleTest, InputLineKeepsATabThatEndsANumber) {
+  host.TypeEach(1, "\t1\t2\r");
+  EXPECT_EQ(InputNumber("Heading", QuestionMark::Hidden), 1.0f);
+  EXPECT_EQ(RowText(1), "Heading 1 2");  // the tabs show as blank cells
+  host.TypeEach(2, "2\t\b5\r");
+  EXPECT_EQ(InputNumber("", QuestionMark::Hidden), 25.0f);  // BACKSPACE takes a tab back too
+  EXPECT_EQ(RowText(2), "25");
 }
 
 TEST_F(ConsoleTest, InputLineShowsTheInputCursorWhileItWaits) {
