@@ -79,9 +79,10 @@
 
   const keyQueue = [];
   let wakeSleeper = null;  // set while the program sleeps
+  let programEnded = false;  // then the browser has all its keys back
 
   function OnKeyDown(event) {
-    if (testSession) return;
+    if (testSession || programEnded) return;
     const key = KeyFor(event);
     if (key === null) return;
     event.preventDefault();
@@ -195,6 +196,7 @@
   // ---- The end ----
 
   function Ended(code, reason) {
+    programEnded = true;
     if (testSession) {
       testSession.status = code;
       testSession.error = reason;

@@ -277,6 +277,20 @@ async function WaitForPicture(page, expected, what) {
   return false;
 }
 
+// Dispatches a keydown for each key on the canvas; which of them the page prevented.
+function DispatchKeys(page, keys) {
+  return page.evaluate((list) => {
+    const canvas = document.getElementById("screen");
+    const result = {};
+    for (const key of list) {
+      const event = new KeyboardEvent("keydown", { key: key, bubbles: true, cancelable: true });
+      canvas.dispatchEvent(event);
+      result[key] = event.defaultPrevented;
+    }
+    return result;
+  }, keys);
+}
+
 async function CheckLivePage(browser, base, options) {
   const page = await browser.newPage();
   await page.goto(base + "/index.html");
@@ -306,7 +320,6 @@ async function CheckLivePage(browser, base, options) {
 
   // Out of the pages into the setup menu, where 99 ends the program.
   await page.keyboard.press("Enter");
-  await page.waitForTimeout(500);
   await page.keyboard.type("99");
   await page.keyboard.press("Enter");
   const endedText = "The trainer has ended. Reload the page to start again.";
@@ -317,20 +330,9 @@ async function CheckLivePage(browser, base, options) {
          JSON.stringify(await page.evaluate(() => document.getElementById("status").textContent)) + ")");
   }
 
-  // The page keeps the keys the trainer uses from the browser.
-  const prevented = await page.evaluate(() => {
-    const canvas = document.getElementById("screen");
-    const result = {};
-    for (const key of ["Backspace", "Tab", "ArrowDown", "PageDown", "F1", "F5", "Escape", "Enter", " ", "F12"]) {
-      const event = new KeyboardEvent("keydown", { key: key, bubbles: true, cancelable: true });
-      canvas.dispatchEvent(event);
-      result[key] = event.defaultPrevented;
-    }
-    return result;
-  });
-  for (const [key, wasPrevented] of Object.entries(prevented)) {
-    const wanted = key !== "F12";
-    if (wasPrevented !== wanted) Fail("live page: the browser's own action for " + JSON.stringify(key) + (wanted ? " was not" : " was") + " prevented");
+  // With the program ended, the browser has its keys back.
+  if (await DispatchKeys(page, ["F5", "Tab"]).then((r) => r.F5 || r.Tab)) {
+    Fail("live page: keys are still kept from the browser after the program has ended");
   }
 
   // Focus comes back to the canvas after a click elsewhere on the page.
@@ -339,6 +341,19 @@ async function CheckLivePage(browser, base, options) {
   const refocused = await page.evaluate(() => document.activeElement && document.activeElement.id);
   if (refocused !== "screen") Fail("live page: a click did not give the canvas the focus back (" + refocused + " has it)");
   await page.close();
+
+  // The page keeps the keys the trainer uses from the browser, and only those.
+  const fresh = await browser.newPage();
+  await fresh.goto(base + "/index.html");
+  await fresh.waitForFunction(() => window.zekPage !== undefined);
+  const kept = ["Backspace", "Tab", "ArrowDown", "PageDown", "F1", "F5", "F10", "Escape", "Enter", " ", "q"];
+  const left = ["F11", "F12"];
+  const prevented = await DispatchKeys(fresh, kept.concat(left));
+  for (const key of kept.concat(left)) {
+    const wanted = kept.includes(key);
+    if (prevented[key] !== wanted) Fail("live page: the browser's own action for " + JSON.stringify(key) + (wanted ? " was not" : " was") + " prevented");
+  }
+  await fresh.close();
 
   for (const [query, expected] of commandLineTable) {
     const probe = await browser.newPage();
