@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr const char* labelOrder[] = {"N", "3", "6", "E", "12", "15", "S", "21", "24", "W", "30", "33"};
+constexpr const char* labelOrder[] = {"N",  "3",  "6", "E",  "12", "15",
+                                      "S", "21", "24", "W", "30", "33"};
 
 constexpr int cardMajorColour = 15;
 constexpr int cardMinorColour = 7;

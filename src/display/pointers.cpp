@@ -1,4 +1,5 @@
-// The figures over the card: captain's bars, bearing pointer, course arrow, deviation bar, TO/FROM, aircraft.
+// The figures over the card: captain's bars, bearing pointer, course arrow, deviation
+// bar, TO/FROM and the aircraft.
 #include "display/pointers.h"
 
 #include <algorithm>
@@ -132,7 +133,8 @@ void DrawDeviationBar(double heading, double course, double radial, int colour) 
   const double angle = ScreenAngle(heading, course);
   const double offCourse = Radians(StationBearing(radial) - course);
   double deviationDegrees = Degrees(std::atan(std::tan(offCourse)));
-  deviationDegrees = std::clamp(deviationDegrees, -maximumDeviationDegrees, maximumDeviationDegrees);
+  deviationDegrees =
+      std::clamp(deviationDegrees, -maximumDeviationDegrees, maximumDeviationDegrees);
   // Behind the station the folded angle has the other sense.
   if (std::cos(offCourse) < 0) deviationDegrees = -deviationDegrees;
   const double deviationOffset = dotSpacing * deviationDegrees / degreesPerDot;

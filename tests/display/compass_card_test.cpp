@@ -42,7 +42,8 @@ TEST_F(CompassCardTest, WholeRingsAreClosedEllipsesOfTheirRadiiAndColours) {
     double radius;
     int colour;
   };
-  for (RingCase ring : {RingCase{114, 7}, RingCase{162.5, 7}, RingCase{175.5, 8}, RingCase{182, 8}}) {
+  for (RingCase ring :
+       {RingCase{114, 7}, RingCase{162.5, 7}, RingCase{175.5, 8}, RingCase{182, 8}}) {
     SCOPED_TRACE(ring.radius);
     const int right = static_cast<int>(std::nearbyint(centreColumn + ring.radius));
     const int left = static_cast<int>(std::nearbyint(centreColumn - ring.radius));

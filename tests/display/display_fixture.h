@@ -63,7 +63,8 @@ class DisplayTest : public ::testing::Test {
     if (!WorldToPixel(x, y, column, row)) return false;
     for (long dr = -1; dr <= 1; ++dr) {
       for (long dc = -1; dc <= 1; ++dc) {
-        if (PixelAt(static_cast<int>(column + dc), static_cast<int>(row + dr)) == colour) return true;
+        const int c = static_cast<int>(column + dc), r = static_cast<int>(row + dr);
+        if (PixelAt(c, r) == colour) return true;
       }
     }
     return false;

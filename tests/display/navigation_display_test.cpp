@@ -268,7 +268,8 @@ TEST_F(NavigationDisplayTest, RingsAreMendedWhereThePointerWas) {
       for (int column = 0; column < screenWidth; ++column) {
         const double angle = std::atan2(PixelY(row), PixelX(column)) * 180 / std::numbers::pi;
         const double away = std::fabs(std::remainder(angle - t.pointerAngle, 360));
-        if (away > 4 || PixelRadius(column, row) < 170 || PixelRadius(column, row) > 182.7) continue;
+        const double r = PixelRadius(column, row);
+        if (away > 4 || r < 170 || r > 182.7) continue;  // the two outer rings
         EXPECT_EQ(PixelAt(column, row), rings.pixels[row][column]) << column << "," << row;
         checked += rings.pixels[row][column] != 0;
       }

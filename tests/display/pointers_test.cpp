@@ -1,4 +1,5 @@
-// The figures over the card: where each one stands, how it fills, and that drawing it in colour 0 erases it.
+// The figures over the card: where each one stands, how it fills, and that drawing
+// it again in colour 0 erases it.
 #include "display/pointers.h"
 
 #include <gtest/gtest.h>
