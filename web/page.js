@@ -169,18 +169,22 @@
 
   // ---- Test session ----
 
+  // A malformed session never starts the program: the page shows why, and an
+  // object given as the session gets ended, status 2 and the reason as well.
   let testSession = null;
+  let refusal = "";
   const requested = window.zekTestSession;
+  const requestedObject = requested !== null && typeof requested === "object";
   if (requested !== undefined) {
-    requested.captures = [];
-    requested.ended = false;
-    if (requested === null || typeof requested !== "object" || typeof requested.script !== "string") {
-      requested.error = "zekTestSession needs a script text";
+    if (!requestedObject || typeof requested.script !== "string") {
+      refusal = "zekTestSession needs a script text";
     } else if (requested.clock !== undefined &&
                !(typeof requested.clock === "number" && Number.isFinite(requested.clock) && requested.clock >= 0)) {
-      requested.error = "zekTestSession.clock must be seconds since midnight, a number >= 0";
+      refusal = "zekTestSession.clock must be seconds since midnight, a number >= 0";
     } else {
       testSession = requested;
+      testSession.captures = [];
+      testSession.ended = false;
     }
   }
 
@@ -229,11 +233,16 @@
   FitCanvas();
   FocusCanvas();
 
-  if (requested !== undefined && !testSession) {
-    requested.status = 2;
-    requested.ended = true;
-    status.textContent = requested.error;
-    return;  // a malformed test session never starts the program
+  if (refusal) {
+    if (requestedObject) {
+      requested.captures = [];
+      requested.status = 2;
+      requested.error = refusal;
+      requested.ended = true;
+    }
+    programEnded = true;
+    status.textContent = "The trainer did not start: " + refusal;
+    return;
   }
 
   window.Module = {

@@ -71,6 +71,8 @@ const refusedSessions = [
   [{ script: "wait 1\n", clock: -5 }, 2, "clock must be seconds since midnight"],
   [{ script: "wait 1\n", clock: "noon" }, 2, "clock must be seconds since midnight"],
   [{ clock: 10 }, 2, "needs a script text"],
+  [null, null, "needs a script text"],
+  ["wait 1", null, "needs a script text"],
 ];
 
 // The address's query and the command-line text the program is given.
@@ -371,10 +373,20 @@ async function CheckRefusedSessions(browser, base) {
     await page.addInitScript((g) => { window.zekTestSession = g; }, given);
     await page.goto(base + "/index.html");
     try {
-      await page.waitForFunction(() => window.zekTestSession.ended === true, null, { timeout: 30000 });
-      const outcome = await page.evaluate(() => ({ status: window.zekTestSession.status, error: window.zekTestSession.error,
-                                                   shown: document.getElementById("status").textContent }));
-      if (outcome.status !== status || !String(outcome.error).includes(reason) || !outcome.shown.includes(reason)) {
+      // Not an object: nothing to report on but the page itself.
+      const reported = status !== null;
+      if (reported) {
+        await page.waitForFunction(() => window.zekTestSession.ended === true, null, { timeout: 30000 });
+      } else {
+        await page.waitForFunction(() => document.getElementById("status").textContent !== "", null, { timeout: 30000 });
+      }
+      const outcome = await page.evaluate((r) => ({
+        status: r ? window.zekTestSession.status : null,
+        error: r ? window.zekTestSession.error : "",
+        shown: document.getElementById("status").textContent,
+        programStarted: window.Module !== undefined }), reported);
+      if (outcome.status !== status || !String(outcome.error).includes(reported ? reason : "") || !outcome.shown.includes(reason) ||
+          (!reported && outcome.programStarted)) {
         Fail("test session " + JSON.stringify(given) + " ended with " + JSON.stringify(outcome) + ", not status " + status + " and " + JSON.stringify(reason));
       }
     } catch (timeout) {
