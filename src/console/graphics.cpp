@@ -303,15 +303,15 @@ void DrawCircle(double x, double y, double radius, int colour, double startAngle
     }
     return;
   }
-  // The grid samples between the two limits (counted on past a full turn when the
-  // arc crosses east), then the two limits themselves.
-  const long firstSample = static_cast<long>(std::ceil(start / step));
-  const long lastSample = static_cast<long>(std::floor((start + sweep) / step));
+  // The grid samples from the one nearest the start limit to the one nearest the
+  // end limit (counted on past a full turn when the arc crosses east). The limits
+  // themselves are not plotted: a point off the grid could fall beside the ring,
+  // and the instrument mends its rings with short arcs many times a minute.
+  const long firstSample = std::lround(start / step);
+  const long lastSample = std::lround((start + sweep) / step);
   for (long k = firstSample; k <= lastSample; ++k) {
     PlotEllipsePoint(cx, cy, rx, ry, static_cast<double>(k % samples) * step, index);
   }
-  PlotEllipsePoint(cx, cy, rx, ry, start, index);
-  PlotEllipsePoint(cx, cy, rx, ry, end, index);
 }
 
 void DrawCircle(double x, double y, double radius, int colour) {
