@@ -14,6 +14,7 @@ needs=(
   "libbenchmark-dev:/usr/include/benchmark/benchmark.h"
   "libsdl2-dev:/usr/include/SDL2/SDL.h"
   "xvfb:/usr/bin/Xvfb"
+  "openbox:/usr/bin/openbox"
   "xdotool:/usr/bin/xdotool"
   "x11-apps:/usr/bin/xwd"
   "imagemagick:/usr/bin/convert"

@@ -21,6 +21,7 @@ namespace {
 constexpr int failedToOpen = 2;
 constexpr int smallestWidth = 320;  // the window can shrink this far and no further
 constexpr int smallestHeight = 240;
+constexpr Uint32 frameWaitMilliseconds = 300;
 
 int CannotOpen() {
   std::fprintf(stderr, "zek: cannot open a window: %s\n", SDL_GetError());
@@ -38,16 +39,48 @@ struct WindowResources {
   }
 };
 
+SDL_Rect UsableArea(int display) {
+  SDL_Rect usable{0, 0, 640, 480};
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0 && SDL_GetDisplayBounds(display, &usable) != 0)
+    usable = SDL_Rect{0, 0, 640, 480};
+  return usable;
+}
+
 // The largest whole multiple of 640x480 that fits the usable area of the
 // first display, centred on it.
 SDL_Rect StartingPlace() {
-  SDL_Rect usable{0, 0, 640, 480};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 && SDL_GetDisplayBounds(0, &usable) != 0)
-    usable = SDL_Rect{0, 0, 640, 480};
+  const SDL_Rect usable = UsableArea(0);
   const int multiple = WholeMultipleFitting(usable.w, usable.h);
   const int width = 640 * multiple;
   const int height = 480 * multiple;
   return SDL_Rect{usable.x + (usable.w - width) / 2, usable.y + (usable.h - height) / 2, width, height};
+}
+
+// The window manager's frame is known only once the window is up: when the
+// framed window does not fit, it takes the next smaller multiple, centred.
+void FitFrameOnDisplay(SDL_Window* window) {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  // The frame arrives as an event shortly after the window is up, and never
+  // without a window manager; this short wait happens once, at the start.
+  const Uint32 givenUp = SDL_GetTicks() + frameWaitMilliseconds;
+  for (;;) {
+    SDL_PumpEvents();
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) return;
+    if (top + left + bottom + right > 0) break;
+    if (SDL_TICKS_PASSED(SDL_GetTicks(), givenUp)) return;
+    SDL_Delay(10);
+  }
+  const int display = SDL_GetWindowDisplayIndex(window);
+  const SDL_Rect usable = UsableArea(display < 0 ? 0 : display);
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  const int multiple = WholeMultipleFitting(usable.w - left - right, usable.h - top - bottom);
+  if (640 * multiple >= width) return;
+  width = 640 * multiple;
+  height = 480 * multiple;
+  SDL_SetWindowSize(window, width, height);
+  SDL_SetWindowPosition(window, usable.x + (usable.w - width - left - right) / 2 + left,
+                        usable.y + (usable.h - height - top - bottom) / 2 + top);
 }
 
 // Ctrl+C in the terminal and SIGTERM end the program as closing the window
@@ -113,6 +146,7 @@ int RunWindow(bool fullscreen) {
   sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
   if (sdl.renderer == nullptr) return CannotOpen();
   SDL_ShowWindow(sdl.window);
+  if (!fullscreen) FitFrameOnDisplay(sdl.window);
   if (fullscreen) SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
 

@@ -1,0 +1,243 @@
+#!/usr/bin/env bash
+# The trainer's real window on a virtual X server: keys typed at known moments, and each screen
+# captured from the window compared, pixel for pixel, with the headless front end's picture for the
+# same keys. Also: full screen on F11 and off on Alt+Enter, --fullscreen, and a clean end on the
+# window's close button, SIGINT and SIGTERM.
+#   bash window_check.sh ZEK SOURCE_DIR BUILD_DIR
+set -euo pipefail
+
+zek=$1
+build_dir=$3
+here=$(cd "$(dirname "$0")" && pwd)
+compare=(python3 "$here/window_compare.py")
+work="$build_dir/window_check"
+rm -rf "$work"
+mkdir -p "$work/headless"
+
+xvfb_pid='' wm_pid='' zek_pid=''
+cleanup() {
+  for pid in "$zek_pid" "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
+  return 0
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+fail() {
+  echo "window check: $*" >&2
+  exit 1
+}
+
+for tool in Xvfb openbox xdotool import convert python3; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (tools/deps.sh installs it)"
+done
+
+# A free display: a server that cannot have its display number gives up at once.
+display=''
+for n in $(seq 97 160); do
+  Xvfb ":$n" -screen 0 1920x1440x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
+      sleep 0.3
+      kill -0 "$xvfb_pid" 2>/dev/null && display=":$n"
+      break
+    fi
+    sleep 0.1
+  done
+  [ -n "$display" ] && break
+  kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=''
+done
+[ -n "$display" ] || fail "no free X display between :97 and :160"
+export DISPLAY=$display
+
+# A window manager, as on any desktop: full screen is its business.
+openbox >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+sleep 1
+
+seconds_now() { date +%s.%N; }
+time_of_day() { date +%H:%M:%S.%N | awk -F: '{ printf "%.3f\n", $1 * 3600 + $2 * 60 + $3 }'; }
+sleep_until() { # $1: seconds since launch
+  local delay
+  delay=$(awk -v t="$1" -v start="$launched" -v now="$(seconds_now)" 'BEGIN { d = start + t - now; print (d > 0 ? d : 0) }')
+  sleep "$delay"
+}
+
+# Starts zek with the given arguments and waits for its window; sets zek_pid, wid, launched.
+start_zek() {
+  "$zek" "$@" >"$work/zek.log" 2>&1 &
+  zek_pid=$!
+  launched=$(seconds_now)
+  wid=''
+  for _ in $(seq 100); do
+    wid=$(xdotool search --name '^ZEK$' 2>/dev/null | head -1 || true)
+    [ -n "$wid" ] && break
+    kill -0 "$zek_pid" 2>/dev/null || fail "zek ended before its window opened: $(cat "$work/zek.log")"
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "no window titled ZEK within 10 seconds"
+  xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || xdotool windowfocus --sync "$wid"
+}
+
+# Waits up to 3 seconds for zek to end and checks that it ended cleanly.
+expect_clean_end() { # $1: what ended it
+  local status=''
+  for _ in $(seq 30); do
+    if ! kill -0 "$zek_pid" 2>/dev/null; then
+      wait "$zek_pid" && status=0 || status=$?
+      break
+    fi
+    sleep 0.1
+  done
+  [ -n "$status" ] || fail "zek still runs 3 seconds after $1"
+  [ "$status" -eq 0 ] || fail "zek ended with status $status after $1: $(cat "$work/zek.log")"
+  zek_pid=''
+  echo "ends cleanly on $1"
+}
+
+capture() { # $1: name; the inside of the window, as the student sees it
+  import -window "$wid" -depth 8 "ppm:$work/$1.ppm"
+}
+capture_size() { head -c 20 "$work/$1.ppm" | awk 'NR == 2 { print $1 "x" $2 }'; }
+same() { # $1: capture name, $2: headless picture name, then options
+  local capture_name=$1 picture=$2
+  shift 2
+  "${compare[@]}" compare "$work/$capture_name.ppm" all "$work/headless/$picture.png" "$@" ||
+    fail "the window's $capture_name differs from the headless picture"
+}
+key() { xdotool key --clearmodifiers "$@"; }
+
+# ---- Session 1: title, instruction pages, setup menu in three window states, a run ----
+start_zek
+[ "$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ { print $2 }')" = 1280x960 ] ||
+  fail "the window did not open at 1280x960, the largest whole multiple of 640x480 that fits a 1920x1440 screen with its frame"
+
+sleep_until 3
+capture title
+sleep_until 5.5
+capture page1
+key y
+sleep 0.4
+capture page2
+key Down
+sleep 0.4
+capture page3
+key F1
+sleep 0.4
+capture page4
+enter_before=$(time_of_day)
+key Return
+enter_after=$(time_of_day)
+sleep 0.8
+capture setup
+
+key F11
+sleep 1.2
+capture setup_full
+key alt+Return
+sleep 1.2
+capture setup_back
+xdotool windowsize --sync "$wid" 1000 700 2>/dev/null || xdotool windowsize "$wid" 1000 700
+sleep 1
+capture setup_odd
+xdotool windowsize --sync "$wid" 1280 960 2>/dev/null || xdotool windowsize "$wid" 1280 960
+sleep 1
+
+xdotool type --delay 60 12
+key Return
+run_started=$(awk -v start="$launched" -v now="$(seconds_now)" 'BEGIN { print now - start }')
+sleep_until "$(awk -v t="$run_started" 'BEGIN { print t + 2 }')"
+capture run_start
+sleep_until "$(awk -v t="$run_started" 'BEGIN { print t + 9 }')"
+capture run_later
+
+key alt+F4  # the window manager's close
+expect_clean_end "closing the window"
+
+# ---- The same keys headless. The exercise is dealt from the clock when the last page is passed:
+# find the headless clock at which the window's exercise is dealt, among the clock ticks around
+# the moment the key was sent. ----
+ticks_per_second=18.2065
+first_tick=$(awk -v t="$enter_before" -v r=$ticks_per_second 'BEGIN { printf "%d\n", (t - 0.3) * r }')
+last_tick=$(awk -v t="$enter_after" -v r=$ticks_per_second 'BEGIN { printf "%d\n", (t + 0.8) * r }')
+pages_script='wait 3
+wait 2.5
+type y
+key DOWN
+key F1
+key ENTER'
+candidates=()
+for tick in $(seq "$first_tick" "$last_tick"); do
+  clock=$(awk -v n="$tick" -v r=$ticks_per_second 'BEGIN { printf "%.6f\n", (n + 0.5) / r - 5.5 }')
+  awk -v c="$clock" 'BEGIN { exit !(c >= 0) }' || continue
+  picture="$work/headless/setup_at_$clock.png"
+  printf '%s\nscreen %s\nquit\n' "$pages_script" "$picture" >"$work/headless/find.script"
+  "$zek" --headless --script "$work/headless/find.script" --clock "$clock"
+  candidates+=("$picture")
+done
+[ ${#candidates[@]} -gt 0 ] || fail "no clock to look for the exercise at (is it just after midnight?)"
+found=$("${compare[@]}" pick "$work/setup.ppm" all "${candidates[@]}") ||
+  fail "the window's setup menu matches no headless setup menu dealt between clock ticks $first_tick and $last_tick"
+clock=$(basename "$found" .png)
+clock=${clock#setup_at_}
+echo "the window dealt the exercise of headless clock $clock"
+
+cat >"$work/headless/session.script" <<SCRIPT
+wait 3
+screen $work/headless/title.png
+wait 2.5
+screen $work/headless/page1.png
+type y
+screen $work/headless/page2.png
+key DOWN
+screen $work/headless/page3.png
+key F1
+screen $work/headless/page4.png
+key ENTER
+screen $work/headless/setup.png
+type 12\n
+wait 2
+screen $work/headless/run_start.png
+wait 7
+screen $work/headless/run_later.png
+quit
+SCRIPT
+"$zek" --headless --script "$work/headless/session.script" --clock "$clock"
+
+same title title
+same page1 page1
+same page2 page2
+same page3 page3
+same page4 page4
+same setup setup --cursor
+[ "$(capture_size setup_full)" = 1920x1440 ] || fail "F11 did not fill the 1920x1440 screen: $(capture_size setup_full)"
+same setup_full setup --cursor
+[ "$(capture_size setup_back)" = 1280x960 ] || fail "Alt+Enter did not bring back the 1280x960 window: $(capture_size setup_back)"
+same setup_back setup --cursor
+[ "$(capture_size setup_odd)" = 1000x700 ] || fail "the window was not resized to 1000x700: $(capture_size setup_odd)"
+# Between whole multiples the last step filters, so a few sampled pixels meet a neighbour's colour.
+same setup_odd setup --tolerance 0.02
+same run_start run_start
+# A few seconds into the run the real clock has flown the aircraft a little more or less.
+same run_later run_later --tolerance 0.01
+
+# ---- Session 2 and 3: --fullscreen, and the two signals ----
+start_zek --fullscreen
+sleep_until 3
+capture full_title
+[ "$(capture_size full_title)" = 1920x1440 ] || fail "--fullscreen did not fill the screen: $(capture_size full_title)"
+same full_title title
+kill -INT "$zek_pid"
+expect_clean_end SIGINT
+
+start_zek
+sleep 1
+kill -TERM "$zek_pid"
+expect_clean_end SIGTERM
+
+echo "window check passed"

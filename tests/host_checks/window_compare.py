@@ -1,0 +1,175 @@
+#!/usr/bin/env python3
+"""Compares a capture of the ZEK window with the headless front end's picture of the same screen.
+
+The capture is a binary PPM of the X screen or of the window alone; the
+window's position and size on it are given as X,Y,W,H, or as "all" when the
+capture is the window's inside itself. The 640x350 picture fills the largest 4:3 rectangle
+centred in the window; each source pixel is sampled at the centre of its share
+of that rectangle and compared with the headless PNG.
+
+  window_compare.py compare CAPTURE.ppm X,Y,W,H EXPECTED.png [--tolerance FRACTION] [--cursor]
+      exit 0 when the pictures agree. --cursor accepts a blinking input cursor:
+      differences that all lie on the underline of one cell and show colour 7.
+      --tolerance accepts that fraction of differing pixels (a moving instrument).
+      On a mismatch the sampled window picture is written beside the capture.
+  window_compare.py pick CAPTURE.ppm X,Y,W,H CANDIDATE.png...
+      prints the first candidate that agrees (with --cursor rules), exit 1 if none.
+
+Standard library only, and ImageMagick's convert to read the PNGs.
+"""
+
+import subprocess
+import sys
+
+WIDTH, HEIGHT = 640, 350
+CELL_WIDTH, CELL_HEIGHT = 8, 14
+CURSOR_LINES = (11, 12)
+CURSOR_RGB = (0xAA, 0xAA, 0xAA)
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        return parse_ppm(f.read(), path)
+
+
+def parse_ppm(data, path):
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            while data[pos:pos + 1] not in (b"\n", b""):
+                pos += 1
+            continue
+        start = pos
+        while not data[pos:pos + 1].isspace():
+            pos += 1
+        fields.append(data[start:pos])
+    if fields[0] != b"P6" or int(fields[3]) != 255:
+        raise ValueError(f"{path}: not an 8-bit binary PPM")
+    width, height = int(fields[1]), int(fields[2])
+    pixels = data[pos + 1:pos + 1 + width * height * 3]
+    if len(pixels) != width * height * 3:
+        raise ValueError(f"{path}: PPM is cut short")
+    return width, height, pixels
+
+
+def read_png(path):
+    """Width, height and RGB bytes of a PNG, converted by ImageMagick."""
+    ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], check=True, capture_output=True).stdout
+    return parse_ppm(ppm, path)
+
+
+def letterbox(x, y, w, h):
+    """The 4:3 rectangle the window shows the picture in, in capture coordinates."""
+    w, h = max(w, 1), max(h, 1)
+    if w * 480 <= h * 640:
+        width, height = w, max(1, (w * 480 + 320) // 640)
+    else:
+        width, height = max(1, (h * 640 + 240) // 480), h
+    return x + (w - width) // 2, y + (h - height) // 2, width, height
+
+
+def sample(capture, geometry):
+    cw, ch, pixels = capture
+    rx, ry, rw, rh = letterbox(*geometry)
+    out = bytearray(WIDTH * HEIGHT * 3)
+    for row in range(HEIGHT):
+        sy = ry + int((row + 0.5) * rh / HEIGHT)
+        for column in range(WIDTH):
+            sx = rx + int((column + 0.5) * rw / WIDTH)
+            if not (0 <= sx < cw and 0 <= sy < ch):
+                raise ValueError("the window lies partly outside the capture")
+            i = (sy * cw + sx) * 3
+            o = (row * WIDTH + column) * 3
+            out[o:o + 3] = pixels[i:i + 3]
+    return bytes(out)
+
+
+def differences(sampled, expected):
+    diff = []
+    for i in range(0, WIDTH * HEIGHT * 3, 3):
+        if sampled[i:i + 3] != expected[i:i + 3]:
+            diff.append((i // 3 // WIDTH, i // 3 % WIDTH))
+    return diff
+
+
+def only_cursor(diff, sampled):
+    """True when every difference is the lit underline of one and the same cell."""
+    cells = {(r // CELL_HEIGHT, c // CELL_WIDTH) for r, c in diff}
+    if len(cells) != 1:
+        return False
+    for r, c in diff:
+        if r % CELL_HEIGHT not in CURSOR_LINES:
+            return False
+        i = (r * WIDTH + c) * 3
+        if tuple(sampled[i:i + 3]) != CURSOR_RGB:
+            return False
+    return True
+
+
+def agreement(diff, sampled, cursor, tolerance):
+    """How the pictures agree ("" for not at all)."""
+    if not diff:
+        return "identical"
+    if cursor and only_cursor(diff, sampled):
+        return f"identical but for the input cursor's underline ({len(diff)} pixels)"
+    if len(diff) <= tolerance * WIDTH * HEIGHT:
+        return f"{len(diff)} pixels differ, within the tolerance of {tolerance:g}"
+    return ""
+
+
+def write_ppm(path, pixels):
+    with open(path, "wb") as f:
+        f.write(b"P6\n%d %d\n255\n" % (WIDTH, HEIGHT))
+        f.write(pixels)
+
+
+def load_expected(path):
+    width, height, pixels = read_png(path)
+    if (width, height) != (WIDTH, HEIGHT):
+        raise ValueError(f"{path}: {width}x{height}, not {WIDTH}x{HEIGHT}")
+    return pixels
+
+
+def main(argv):
+    args = [a for a in argv[1:] if not a.startswith("--")]
+    cursor = "--cursor" in argv
+    tolerance = 0.0
+    if "--tolerance" in argv:
+        tolerance = float(argv[argv.index("--tolerance") + 1])
+        args.remove(argv[argv.index("--tolerance") + 1])
+    if len(args) < 4 or args[0] not in ("compare", "pick"):
+        print(__doc__, file=sys.stderr)
+        return 2
+    command, capture_path, geometry_text = args[0], args[1], args[2]
+    capture = read_ppm(capture_path)
+    if geometry_text == "all":
+        geometry = (0, 0, capture[0], capture[1])
+    else:
+        geometry = tuple(int(v) for v in geometry_text.split(","))
+    sampled = sample(capture, geometry)
+
+    if command == "pick":
+        for candidate in args[3:]:
+            diff = differences(sampled, load_expected(candidate))
+            if agreement(diff, sampled, True, 0.0):
+                print(candidate)
+                return 0
+        return 1
+
+    diff = differences(sampled, load_expected(args[3]))
+    how = agreement(diff, sampled, cursor, tolerance)
+    if how:
+        print(f"same: {capture_path} and {args[3]}: {how}")
+        return 0
+    seen = capture_path.rsplit(".", 1)[0] + ".sampled.ppm"
+    write_ppm(seen, sampled)
+    first = ", ".join(f"row {r} column {c}" for r, c in diff[:5])
+    print(f"DIFFERENT: {capture_path} vs {args[3]}: {len(diff)} of {WIDTH * HEIGHT} pixels differ "
+          f"(first: {first}); the sampled window picture is {seen}", file=sys.stderr)
+    return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
