@@ -414,11 +414,11 @@ TEST_F(GraphicsTest, ArcsRunCounterClockwiseFromStartToEnd) {
   }
 }
 
-// A piece of a ring drawn again falls on the ring's own pixels (the ring repair
-// relies on it), apart at most from the pixels of its two limits.
+// A piece of a ring drawn again falls on the ring's own pixels and nowhere else:
+// the ring repair draws such pieces every second of a run.
 TEST_F(GraphicsTest, AnArcDrawnAgainFallsOnTheWholeRing) {
   for (double radius : {114.0, 162.5, 175.5, 182.0}) {
-    for (double start = 265; start < 995; start += 37) {
+    for (double start = 265; start < 995; start += 7.3) {
       Blank();
       SetRunWindow();
       DrawCircle(0, 0, radius, LightGrey, 0, 0, 0.8);
@@ -427,7 +427,7 @@ TEST_F(GraphicsTest, AnArcDrawnAgainFallsOnTheWholeRing) {
       const PixelSet piece = OfColour(White);
       int off = 0;
       for (const auto& p : piece) off += ring.count(p) ? 0 : 1;
-      EXPECT_LE(off, 2) << radius << " from " << start;
+      EXPECT_EQ(off, 0) << radius << " from " << start;
       EXPECT_GE(piece.size(), 10u) << radius << " from " << start;
     }
   }
