@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/console_state.h"
+#include "console/rounding.h"
 
 namespace {
 
@@ -31,14 +32,6 @@ constexpr double pixelNumberLimit = 4611686018427387904.0;  // 2^62
 
 std::uint8_t PaletteIndex(int colour) { return static_cast<std::uint8_t>(colour & 15); }
 
-// Nearest whole number, halves to the even one, whatever the floating-point mode.
-double RoundHalfEven(double v) {
-  const double down = std::floor(v);
-  const double rest = v - down;
-  if (rest > 0.5) return down + 1;
-  if (rest < 0.5) return down;
-  return std::fmod(down, 2.0) == 0 ? down : down + 1;
-}
 
 double XPixelsPerUnit() {
   const WorldWindow& w = Console().window;
@@ -167,23 +160,23 @@ void RasteriseWholeLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::
 // A line between two unrounded pixel positions: the ends are rounded, and ends
 // too far off for whole-number stepping are first cut to a box around the screen.
 void RasteriseLine(double px0, double py0, double px1, double py1, std::uint8_t colour) {
-  double x0 = RoundHalfEven(px0), y0 = RoundHalfEven(py0);
-  double x1 = RoundHalfEven(px1), y1 = RoundHalfEven(py1);
+  double x0 = RoundHalfToEven(px0), y0 = RoundHalfToEven(py0);
+  double x1 = RoundHalfToEven(px1), y1 = RoundHalfToEven(py1);
   Segment line{x0, y0, x1, y1};
   if (Extent(line) > exactLineLimit) {
     if (!CutToNearPart(line)) return;
-    x0 = RoundHalfEven(line.x0);
-    y0 = RoundHalfEven(line.y0);
-    x1 = RoundHalfEven(line.x1);
-    y1 = RoundHalfEven(line.y1);
+    x0 = RoundHalfToEven(line.x0);
+    y0 = RoundHalfToEven(line.y0);
+    x1 = RoundHalfToEven(line.x1);
+    y1 = RoundHalfToEven(line.y1);
   }
   RasteriseWholeLine(static_cast<std::int64_t>(x0), static_cast<std::int64_t>(y0),
                      static_cast<std::int64_t>(x1), static_cast<std::int64_t>(y1), colour);
 }
 
 void PlotEllipsePoint(double cx, double cy, double rx, double ry, double t, std::uint8_t colour) {
-  const double column = RoundHalfEven(cx + rx * std::cos(t));
-  const double row = RoundHalfEven(cy - ry * std::sin(t));
+  const double column = RoundHalfToEven(cx + rx * std::cos(t));
+  const double row = RoundHalfToEven(cy - ry * std::sin(t));
   if (column >= 0 && column < screenWidth && row >= 0 && row < screenHeight) {
     Console().screen.pixels[static_cast<int>(row)][static_cast<int>(column)] = colour;
   }
@@ -222,7 +215,7 @@ void ClearWorldWindow() { Console().window = WorldWindow{}; }
 bool WorldToPixel(double x, double y, long& column, long& row) {
   double px = 0, py = 0;
   if (!MapPoint(x, y, px, py)) return false;
-  const double c = RoundHalfEven(px), r = RoundHalfEven(py);
+  const double c = RoundHalfToEven(px), r = RoundHalfToEven(py);
   const double limit =
       std::min(pixelNumberLimit, static_cast<double>(std::numeric_limits<long>::max() / 2));
   if (std::fabs(c) > limit || std::fabs(r) > limit) return false;
@@ -321,7 +314,7 @@ void DrawCircle(double x, double y, double radius, int colour) {
 void SetPixel(double x, double y, int colour) {
   double px = 0, py = 0;
   if (!MapPoint(x, y, px, py)) return;
-  const double column = RoundHalfEven(px), row = RoundHalfEven(py);
+  const double column = RoundHalfToEven(px), row = RoundHalfToEven(py);
   if (column >= 0 && column < screenWidth && row >= 0 && row < screenHeight) {
     Console().screen.pixels[static_cast<int>(row)][static_cast<int>(column)] = PaletteIndex(colour);
   }

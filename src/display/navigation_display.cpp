@@ -8,6 +8,7 @@
 #include "display/compass_card.h"
 #include "display/pointers.h"
 #include "setup/setup_menu.h"
+#include "console/rounding.h"
 
 namespace {
 
@@ -39,13 +40,6 @@ constexpr int sideFirstRow = 12;
 constexpr int leftColumn = 1;
 constexpr int rightColumn = 70;
 
-double RoundHalfEven(double value) {
-  const double below = std::floor(value);
-  const double fraction = value - below;
-  if (fraction > 0.5) return below + 1;
-  if (fraction < 0.5) return below;
-  return std::fmod(below, 2.0) == 0 ? below : below + 1;
-}
 
 void PrintAt(int row, int column, const char* text) {
   MoveCursor(row, column);
@@ -170,7 +164,7 @@ void DrawAlwaysDrawnPart(float course, float newDme) {
   DrawLine(0, 195, 0, 118, lubberColour);
   DrawLine(0, 112, 0, 18, erase);
   MoveCursor(readoutRow, dmeColumn);
-  PrintFormatted("###.#", {RoundHalfEven(static_cast<double>(newDme) * 10) / 10});
+  PrintFormatted("###.#", {RoundHalfToEven(static_cast<double>(newDme) * 10) / 10});
   NewLine();
   MoveCursor(readoutRow, courseColumn);
   PrintFormatted("\\ \\", {FormatThreeDigits(course)});

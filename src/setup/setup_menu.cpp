@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "setup/editors.h"
-#include "setup/rounding.h"
+#include "console/rounding.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "setup/digit_field.h"
 #include "setup/editor_frame.h"
 #include "setup/editors.h"
-#include "setup/rounding.h"
+#include "console/rounding.h"
 
 namespace {
 

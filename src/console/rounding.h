@@ -1,4 +1,4 @@
-// Rounding to a whole number as the setup screens show and test values.
+// Rounding to a whole number, halves to the even neighbour, as every screen and readout rounds.
 #pragma once
 
 #include <cmath>

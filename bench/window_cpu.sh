@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# How much CPU the trainer's window uses while nobody types: 30 seconds in the setup menu (the input
+# cursor blinking) and 30 seconds of a run (the instrument redrawn every second), on a virtual X
+# server. The goal is well under 1% of one core in both.
+#   bash bench/window_cpu.sh [ZEK]        (default: build/zek)
+set -euo pipefail
+
+zek=${1:-build/zek}
+seconds=30
+[ -x "$zek" ] || { echo "window_cpu: no trainer at $zek (make build first)" >&2; exit 1; }
+
+xvfb_pid='' zek_pid=''
+cleanup() {
+  for pid in "$zek_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
+  return 0
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+display=''
+for n in $(seq 97 160); do
+  Xvfb ":$n" -screen 0 1920x1440x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
+      sleep 0.3
+      kill -0 "$xvfb_pid" 2>/dev/null && display=":$n"
+      break
+    fi
+    sleep 0.1
+  done
+  [ -n "$display" ] && break
+  kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=''
+done
+[ -n "$display" ] || { echo "window_cpu: no free X display" >&2; exit 1; }
+export DISPLAY=$display
+
+ticks_per_second=$(getconf CLK_TCK)
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$zek_pid/stat"; }  # user + system
+measure() { # $1: what is on screen
+  local before after
+  before=$(cpu_ticks)
+  sleep "$seconds"
+  after=$(cpu_ticks)
+  awk -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$seconds" -v what="$1" \
+    'BEGIN { printf "%-12s %.2f s of CPU in %d s: %.2f%% of one core\n", what, t / hz, s, 100 * t / hz / s }'
+}
+
+"$zek" >/dev/null 2>&1 &
+zek_pid=$!
+for _ in $(seq 100); do
+  wid=$(xdotool search --name '^ZEK$' 2>/dev/null | head -1 || true)
+  [ -n "$wid" ] && break
+  sleep 0.1
+done
+[ -n "$wid" ] || { echo "window_cpu: no window" >&2; exit 1; }
+xdotool windowfocus --sync "$wid"
+
+sleep 5  # the title
+for page in 1 2 3 4; do
+  xdotool key space
+  sleep 0.3
+done
+sleep 2
+measure "setup menu"
+xdotool type 12
+xdotool key Return
+sleep 7  # the run's first drawing and its five seconds of grace
+measure "run"
