@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "hosts/headless/headless_front_end.h"
+#include "hosts/headless/script.h"
 #ifdef ZEK_WINDOW
 #include "hosts/sdl/sdl_front_end.h"
 #endif
@@ -45,22 +46,6 @@ struct Options {
 int Refuse(const std::string& problem) {
   std::fprintf(stderr, "zek: %s\n", problem.c_str());
   return usageError;
-}
-
-// A clock reading: a decimal number (digits with at most one point), finite and >= 0.
-bool ClockValue(std::string_view text, double& seconds) {
-  int digits = 0, points = 0;
-  for (char c : text) {
-    if (c >= '0' && c <= '9')
-      ++digits;
-    else if (c == '.')
-      ++points;
-    else
-      return false;
-  }
-  if (digits == 0 || points > 1) return false;
-  seconds = std::strtod(std::string(text).c_str(), nullptr);
-  return std::isfinite(seconds);
 }
 
 // Fills options from argv; returns -1 to go on, or the exit status to end with.
@@ -117,7 +102,7 @@ int ReadOptions(int argc, char** argv, Options& options) {
     } else if (name == "--clock") {
       if (options.clock) return Refuse("--clock is given twice");
       double seconds = 0;
-      if (!ClockValue(value, seconds))
+      if (!ParseDecimalSeconds(value, seconds))
         return Refuse("--clock needs seconds since midnight, a number >= 0 such as 43200, not '" +
                       value + "'");
       options.clock = seconds;

@@ -10,24 +10,12 @@
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/png.h"
 #include "hosts/headless/script.h"
+#include "hosts/headless/text_dump.h"
 
 namespace {
 
 constexpr std::size_t scriptSizeLimit = 16 * 1024 * 1024;
 
-// The character grid as the text dump shows it: 25 lines of 80 characters.
-std::string TextDump(const Screen& screen) {
-  std::string dump;
-  dump.reserve(textRows * (textColumns + 1));
-  for (int row = 0; row < textRows; ++row) {
-    for (int column = 0; column < textColumns; ++column) {
-      const char cell = screen.cells[row][column];
-      dump += cell == 0 ? ' ' : cell;
-    }
-    dump += '\n';
-  }
-  return dump;
-}
 
 std::string WriteText(const Screen& screen, const std::string& file) {
   const std::string dump = TextDump(screen);

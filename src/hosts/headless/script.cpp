@@ -104,23 +104,6 @@ bool TypedKeys(std::string_view text, std::vector<std::string>& keys, std::strin
   return true;
 }
 
-// A non-negative finite decimal number: digits with at most one point, nothing else.
-bool DecimalSeconds(std::string_view text, double& seconds) {
-  int digits = 0, points = 0;
-  for (char c : text) {
-    if (c >= '0' && c <= '9')
-      ++digits;
-    else if (c == '.')
-      ++points;
-    else
-      return false;
-  }
-  if (digits == 0 || points > 1) return false;
-  const std::string copy(text);
-  seconds = std::strtod(copy.c_str(), nullptr);
-  return std::isfinite(seconds);
-}
-
 // One line that is not blank or a comment; false with the problem in error.
 bool ParseLine(std::string_view line, ScriptCommand& command, std::string& error) {
   std::size_t start = 0;
@@ -174,7 +157,7 @@ bool ParseLine(std::string_view line, ScriptCommand& command, std::string& error
   if (verb == "wait") {
     if (!argumentCount(1, "a number of seconds")) return false;
     command.kind = ScriptCommand::Kind::Wait;
-    if (!DecimalSeconds(arguments[0], command.seconds)) {
+    if (!ParseDecimalSeconds(arguments[0], command.seconds)) {
       error = "wait: '" + std::string(arguments[0]) +
               "' is not a number of seconds (write a decimal number such as 4 or 0.5)";
       return false;
@@ -201,6 +184,23 @@ bool ParseLine(std::string_view line, ScriptCommand& command, std::string& error
 }
 
 }  // namespace
+
+// A non-negative finite decimal number: digits with at most one point, nothing else.
+bool ParseDecimalSeconds(std::string_view text, double& seconds) {
+  int digits = 0, points = 0;
+  for (char c : text) {
+    if (c >= '0' && c <= '9')
+      ++digits;
+    else if (c == '.')
+      ++points;
+    else
+      return false;
+  }
+  if (digits == 0 || points > 1) return false;
+  const std::string copy(text);
+  seconds = std::strtod(copy.c_str(), nullptr);
+  return std::isfinite(seconds);
+}
 
 bool ParseScript(std::string_view text, std::vector<ScriptCommand>& commands, std::string& error) {
   std::vector<ScriptCommand> parsed;

@@ -17,3 +17,7 @@ struct ScriptCommand {
 // Parses a whole script. On a bad line returns false with error set to
 // "script line N: <what is wrong>".
 bool ParseScript(std::string_view text, std::vector<ScriptCommand>& commands, std::string& error);
+
+// A non-negative finite decimal number (digits with at most one point, nothing
+// else), as `wait` and --clock take it.
+bool ParseDecimalSeconds(std::string_view text, double& seconds);

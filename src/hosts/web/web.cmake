@@ -11,6 +11,7 @@ file(GLOB ZEK_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/host
 # when script commands run; the PNG writer (libpng) stays out of the browser.
 add_executable(zek_web ${ZEK_WEB_SOURCES}
   ${CMAKE_CURRENT_SOURCE_DIR}/src/hosts/headless/script.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/hosts/headless/text_dump.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/src/hosts/headless/headless_host.cpp)
 target_link_libraries(zek_web PRIVATE zek_core)
 target_compile_definitions(zek_web PRIVATE ZEK_VERSION="${PROJECT_VERSION}")

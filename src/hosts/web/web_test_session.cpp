@@ -8,6 +8,7 @@
 #include "flow/driver.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/script.h"
+#include "hosts/headless/text_dump.h"
 #include "hosts/web/page_bridge.h"
 #include "hosts/web/web_host.h"
 
@@ -17,20 +18,6 @@ namespace {
 // gets its turn this often (in seconds of the page's own clock).
 constexpr double longestStretchWithoutYield = 0.05;
 
-// The character grid as the headless text dump writes it: 25 lines of 80
-// characters, a blank for an empty cell.
-std::string TextDump(const Screen& screen) {
-  std::string dump;
-  dump.reserve(textRows * (textColumns + 1));
-  for (int row = 0; row < textRows; ++row) {
-    for (int column = 0; column < textColumns; ++column) {
-      const char cell = screen.cells[row][column];
-      dump += cell == 0 ? ' ' : cell;
-    }
-    dump += '\n';
-  }
-  return dump;
-}
 
 // The headless host decides when script commands run and moves the virtual
 // clock; this host shows every frame on the canvas, as the live page does.
