@@ -25,7 +25,7 @@ build-asan: deps
 run: build
 	./$(BUILD)/zek $(ARGS)
 
-test: build build-asan web
+test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
