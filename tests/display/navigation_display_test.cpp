@@ -424,7 +424,7 @@ TEST_F(NavigationDisplayTest, PartialUpdatesLeaveWhatAFullRedrawDraws) {
       }
     }
     // A few stray ring pixels per hundred updates, not a smear.
-    EXPECT_LT(onRings, 200);
+    EXPECT_LT(onRings, 40);
   }
 }
 
