@@ -6,7 +6,7 @@
 set -euo pipefail
 
 zek=${1:-build/zek}
-seconds=30
+seconds=${ZEK_BENCH_SECONDS:-30}
 [ -x "$zek" ] || { echo "window_cpu: no trainer at $zek (make build first)" >&2; exit 1; }
 
 xvfb_pid='' zek_pid=''

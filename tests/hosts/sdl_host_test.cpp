@@ -14,8 +14,8 @@
 
 namespace {
 
-// An SDL window in memory only, with the software renderer, so the pixels the
-// host drew can be read back.
+// An SDL window in memory only, so the pixels the host drew can be read back
+// from its surface.
 class SdlHostTest : public testing::Test {
  protected:
   void Open(int width, int height) {
@@ -23,9 +23,7 @@ class SdlHostTest : public testing::Test {
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     window_ = SDL_CreateWindow("ZEK", 0, 0, width, height, 0);
     ASSERT_NE(window_, nullptr) << SDL_GetError();
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    ASSERT_NE(renderer_, nullptr) << SDL_GetError();
-    host_ = std::make_unique<SdlHost>(window_, renderer_);
+    host_ = std::make_unique<SdlHost>(window_);
     StartConsole(*host_);
     width_ = width;
     height_ = height;
@@ -33,7 +31,6 @@ class SdlHostTest : public testing::Test {
 
   void TearDown() override {
     host_.reset();
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     SDL_Quit();
   }
@@ -50,7 +47,13 @@ class SdlHostTest : public testing::Test {
 
   std::vector<std::uint32_t> ReadWindow() {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width_) * height_);
-    EXPECT_EQ(SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), width_ * 4), 0)
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    EXPECT_NE(surface, nullptr) << SDL_GetError();
+    if (surface == nullptr) return pixels;
+    EXPECT_EQ(surface->w, width_);
+    EXPECT_EQ(SDL_ConvertPixels(width_, height_, surface->format->format, surface->pixels, surface->pitch,
+                                SDL_PIXELFORMAT_RGB888, pixels.data(), width_ * 4),
+              0)
         << SDL_GetError();
     for (std::uint32_t& p : pixels) p &= 0xFFFFFF;
     return pixels;
@@ -65,7 +68,6 @@ class SdlHostTest : public testing::Test {
   }
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<SdlHost> host_;
   int width_ = 0, height_ = 0;
 };
@@ -79,18 +81,34 @@ std::unique_ptr<Screen> Pattern() {
   return screen;
 }
 
-TEST_F(SdlHostTest, AtAWholeMultipleEverySourcePixelShowsExactlyAndTheBordersAreBlack) {
+TEST_F(SdlHostTest, AtAWholeMultipleEverySourcePixelShowsExactlyAfterEveryChangeAndTheBordersAreBlack) {
   Open(1280, 1024);
-  const auto screen = Pattern();
+  auto screen = Pattern();
   host_->Present(*screen);
   Draw();
-  const std::vector<std::uint32_t> pixels = ReadWindow();
-  const PictureLayout layout = FitPicture(1280, 1024, 16384);
+  const std::vector<std::uint32_t> first = ReadWindow();
+  const PictureLayout layout = FitPicture(1280, 1024);
   int wrong = 0;
   for (int row = 0; row < screenHeight; ++row)
     for (int column = 0; column < screenWidth; ++column)
-      if (Sample(pixels, layout, column, row) != PaletteRgb(screen->pixels[row][column])) ++wrong;
+      if (Sample(first, layout, column, row) != PaletteRgb(screen->pixels[row][column])) ++wrong;
   EXPECT_EQ(wrong, 0);
+
+  // The next picture differs in two rows only; those are drawn again, the rest stays.
+  for (int column = 0; column < screenWidth; ++column) {
+    screen->pixels[0][column] = static_cast<std::uint8_t>(15 - screen->pixels[0][column]);
+    screen->pixels[200][column] = Yellow;
+  }
+  host_->Present(*screen);
+  Draw();
+  const std::vector<std::uint32_t> next = ReadWindow();
+  wrong = 0;
+  for (int row = 0; row < screenHeight; ++row)
+    for (int column = 0; column < screenWidth; ++column)
+      if (Sample(next, layout, column, row) != PaletteRgb(screen->pixels[row][column])) ++wrong;
+  EXPECT_EQ(wrong, 0) << "after a change of two rows";
+
+  const std::vector<std::uint32_t>& pixels = next;
   for (int x = 0; x < width_; ++x) {
     EXPECT_EQ(pixels[x], 0u) << "top border, x " << x;
     EXPECT_EQ(pixels[static_cast<std::size_t>(height_ - 1) * width_ + x], 0u) << "bottom border, x " << x;
@@ -108,7 +126,7 @@ TEST_F(SdlHostTest, AtAnOddSizeCellsKeepTheirColoursInTheCentredRectangle) {
   host_->Present(*screen);
   Draw();
   const std::vector<std::uint32_t> pixels = ReadWindow();
-  const PictureLayout layout = FitPicture(1000, 700, 16384);
+  const PictureLayout layout = FitPicture(1000, 700);
   ASSERT_EQ(layout.height, 700);
   ASSERT_GT(layout.x, 0);
   for (int cellRow = 0; cellRow < textRows; ++cellRow)
@@ -125,7 +143,7 @@ TEST_F(SdlHostTest, CursorUnderlinesItsCellInTheWindowOnlyAndBlinks) {
   const auto screen = std::make_unique<Screen>();  // all black
   host_->Present(*screen);
   const int row = 5, column = 10;
-  const PictureLayout layout = FitPicture(1280, 960, 16384);
+  const PictureLayout layout = FitPicture(1280, 960);
   const auto underlineShown = [&](const std::vector<std::uint32_t>& pixels) {
     int lit = 0, strayLit = 0;
     for (int y = 0; y < screenHeight; ++y)

@@ -10,41 +10,65 @@
 namespace {
 
 struct LayoutCase {
-  int drawableWidth, drawableHeight, maxSide;
-  int x, y, width, height;
-  int intermediateWidth, intermediateHeight, columnRepeat;
+  int areaWidth, areaHeight;
+  int x, y, width, height, columnRepeat;
 };
 
 TEST(SdlLayout, PictureIsCentredAt4To3AndScaledByWholeColumns) {
   const std::vector<LayoutCase> cases = {
-      // Whole multiples of 640x480: the intermediate picture is the target itself.
-      {640, 480, 8192, 0, 0, 640, 480, 640, 480, 1},
-      {1280, 960, 8192, 0, 0, 1280, 960, 1280, 960, 2},
+      // Whole multiples of 640x480: the repeated columns are the target's columns.
+      {640, 480, 0, 0, 640, 480, 1},
+      {1280, 960, 0, 0, 1280, 960, 2},
       // Taller than 4:3: black above and below.
-      {1280, 1024, 8192, 0, 32, 1280, 960, 1280, 960, 2},
-      {1000, 1000, 8192, 0, 125, 1000, 750, 1280, 750, 2},
+      {1280, 1024, 0, 32, 1280, 960, 2},
+      {1000, 1000, 0, 125, 1000, 750, 2},
       // Wider than 4:3: black at the sides.
-      {1920, 1080, 8192, 240, 0, 1440, 1080, 1920, 1080, 3},
-      {3840, 2160, 8192, 480, 0, 2880, 2160, 3200, 2160, 5},
-      // Shorter than the picture's rows: the rows are kept and shrunk by the final step.
-      {320, 240, 8192, 0, 0, 320, 240, 640, 350, 1},
+      {1920, 1080, 240, 0, 1440, 1080, 3},
+      {3840, 2160, 480, 0, 2880, 2160, 5},
+      {1000, 700, 33, 0, 933, 700, 2},
       // Degenerate sizes give a usable layout, never a zero or negative size.
-      {1, 1, 8192, 0, 0, 1, 1, 640, 350, 1},
-      {0, -7, 8192, 0, 0, 1, 1, 640, 350, 1},
-      // A renderer's texture limit caps the intermediate picture.
-      {20000, 15000, 4096, 0, 0, 20000, 15000, 3840, 4096, 6},
+      {1, 1, 0, 0, 1, 1, 1},
+      {0, -7, 0, 0, 1, 1, 1},
   };
   for (const LayoutCase& c : cases) {
-    const PictureLayout got = FitPicture(c.drawableWidth, c.drawableHeight, c.maxSide);
-    SCOPED_TRACE(testing::Message() << c.drawableWidth << "x" << c.drawableHeight);
+    const PictureLayout got = FitPicture(c.areaWidth, c.areaHeight);
+    SCOPED_TRACE(testing::Message() << c.areaWidth << "x" << c.areaHeight);
     EXPECT_EQ(got.x, c.x);
     EXPECT_EQ(got.y, c.y);
     EXPECT_EQ(got.width, c.width);
     EXPECT_EQ(got.height, c.height);
-    EXPECT_EQ(got.intermediateWidth, c.intermediateWidth);
-    EXPECT_EQ(got.intermediateHeight, c.intermediateHeight);
     EXPECT_EQ(got.columnRepeat, c.columnRepeat);
-    EXPECT_EQ(got.intermediateWidth, screenWidth * got.columnRepeat);
+  }
+}
+
+// The linear step: at a whole multiple every target column shows one source
+// column unmixed; at any width the taps walk the source columns in order,
+// mix at most two neighbours and leave none out.
+TEST(SdlLayout, ColumnTapsMixAtMostNeighboursAndNothingAtWholeMultiples) {
+  for (int width = 640; width <= 2600; ++width) {
+    const PictureLayout layout = FitPicture(width, width);  // a square area: the picture is `width` wide
+    ASSERT_EQ(layout.width, width);
+    const std::vector<ColumnTap> taps = ColumnTaps(layout);
+    ASSERT_EQ(static_cast<int>(taps.size()), width);
+    const bool whole = width % screenWidth == 0;
+    int previous = 0;
+    std::vector<bool> shown(screenWidth, false);
+    for (int column = 0; column < width; ++column) {
+      const ColumnTap& tap = taps[static_cast<std::size_t>(column)];
+      ASSERT_LE(tap.rightWeight, 256);
+      ASSERT_TRUE(tap.right == tap.left || tap.right == tap.left + 1) << width << " " << column;
+      ASSERT_GE(tap.left, previous) << width << " " << column;
+      ASSERT_LT(tap.right, screenWidth);
+      previous = tap.left;
+      if (tap.rightWeight < 128) shown[tap.left] = true;
+      if (tap.rightWeight >= 128) shown[tap.right] = true;
+      if (whole) {
+        ASSERT_EQ(tap.rightWeight, 0) << width << " " << column;
+        ASSERT_EQ(tap.left, column / (width / screenWidth));
+      }
+    }
+    for (int source = 0; source < screenWidth; ++source)
+      ASSERT_TRUE(shown[static_cast<std::size_t>(source)]) << "width " << width << " loses column " << source;
   }
 }
 

@@ -1,23 +1,22 @@
-// The letterbox rectangle and the whole-pixel scale of the window's picture.
+// The letterbox rectangle, the whole-pixel column repeat and the linear step of the window's picture.
 #include "hosts/sdl/picture_layout.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <cmath>
 
 #include "console/console.h"
 
 namespace {
 
-constexpr int shownWidth = 640;   // the 4:3 area the 640x350 picture fills
+constexpr int shownWidth = 640;  // the 4:3 area the 640x350 picture fills
 constexpr int shownHeight = 480;
+constexpr int weightScale = 256;
 
 }  // namespace
 
-PictureLayout FitPicture(int drawableWidth, int drawableHeight, int maxTextureSide) {
-  const std::int64_t width = std::max(drawableWidth, 1);
-  const std::int64_t height = std::max(drawableHeight, 1);
-  const int maxSide = std::max(maxTextureSide, shownWidth);
-
+PictureLayout FitPicture(int areaWidth, int areaHeight) {
+  const std::int64_t width = std::max(areaWidth, 1);
+  const std::int64_t height = std::max(areaHeight, 1);
   PictureLayout layout;
   if (width * shownHeight <= height * shownWidth) {
     layout.width = static_cast<int>(width);
@@ -28,20 +27,34 @@ PictureLayout FitPicture(int drawableWidth, int drawableHeight, int maxTextureSi
   }
   layout.x = static_cast<int>((width - layout.width) / 2);
   layout.y = static_cast<int>((height - layout.height) / 2);
-
-  // Columns: the smallest whole repeat that reaches the target width, so the
-  // linear step only ever shrinks a little (or not at all) and stays sharp.
-  layout.columnRepeat = std::clamp((layout.width + screenWidth - 1) / screenWidth, 1, maxSide / screenWidth);
-  layout.intermediateWidth = screenWidth * layout.columnRepeat;
-  // Rows: exactly the target's rows, at least one per source row.
-  layout.intermediateHeight = std::clamp(layout.height, screenHeight, maxSide);
+  // The linear step then only ever shrinks a little, or not at all, and stays sharp.
+  layout.columnRepeat = std::max(1, (layout.width + screenWidth - 1) / screenWidth);
   return layout;
 }
 
 int SourceRowOf(int row, int height) {
   if (height <= 0) return 0;
-  const std::int64_t source = (2 * static_cast<std::int64_t>(row) + 1) * screenHeight / (2 * static_cast<std::int64_t>(height));
+  const std::int64_t source =
+      (2 * static_cast<std::int64_t>(row) + 1) * screenHeight / (2 * static_cast<std::int64_t>(height));
   return static_cast<int>(std::clamp<std::int64_t>(source, 0, screenHeight - 1));
+}
+
+std::vector<ColumnTap> ColumnTaps(const PictureLayout& layout) {
+  const int repeated = screenWidth * layout.columnRepeat;  // columns after the whole-pixel step
+  std::vector<ColumnTap> taps(static_cast<std::size_t>(std::max(layout.width, 0)));
+  for (int column = 0; column < layout.width; ++column) {
+    // The centre of the target column, in the repeated picture's pixel coordinates.
+    const double at = (column + 0.5) * repeated / layout.width - 0.5;
+    const double left = std::clamp(std::floor(at), 0.0, repeated - 1.0);
+    const int weight = std::clamp(static_cast<int>(std::lround((at - left) * weightScale)), 0, weightScale);
+    const int leftColumn = static_cast<int>(left);
+    const int rightColumn = std::min(leftColumn + 1, repeated - 1);
+    ColumnTap& tap = taps[static_cast<std::size_t>(column)];
+    tap.left = static_cast<std::uint16_t>(leftColumn / layout.columnRepeat);
+    tap.right = static_cast<std::uint16_t>(rightColumn / layout.columnRepeat);
+    tap.rightWeight = static_cast<std::uint16_t>(tap.left == tap.right ? 0 : weight);
+  }
+  return taps;
 }
 
 int WholeMultipleFitting(int areaWidth, int areaHeight) {

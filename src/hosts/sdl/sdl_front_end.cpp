@@ -19,8 +19,8 @@
 namespace {
 
 constexpr int failedToOpen = 2;
-constexpr int smallestWidth = 320;  // the window can shrink this far and no further
-constexpr int smallestHeight = 240;
+constexpr int smallestWidth = 640;  // the window can shrink this far and no further
+constexpr int smallestHeight = 480;
 constexpr Uint32 frameWaitMilliseconds = 300;
 
 int CannotOpen() {
@@ -31,9 +31,7 @@ int CannotOpen() {
 // Everything SDL gave us, handed back in the right order however the program ends.
 struct WindowResources {
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
   ~WindowResources() {
-    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
     if (window != nullptr) SDL_DestroyWindow(window);
     SDL_Quit();
   }
@@ -130,6 +128,10 @@ int RunWindow(bool fullscreen) {
   SDL_SetHint(SDL_HINT_APP_NAME, "ZEK");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The host draws only the rows that change, straight into the window's
+  // surface; a renderer in between would redraw the whole window each time,
+  // which costs a lot where OpenGL runs on the CPU.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     const int status = CannotOpen();
     SDL_Quit();
@@ -143,14 +145,13 @@ int RunWindow(bool fullscreen) {
   SDL_SetWindowMinimumSize(sdl.window, smallestWidth, smallestHeight);
   if (fullscreen) SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
 
-  sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
-  if (sdl.renderer == nullptr) return CannotOpen();
+  if (SDL_GetWindowSurface(sdl.window) == nullptr) return CannotOpen();
   SDL_ShowWindow(sdl.window);
   if (!fullscreen) FitFrameOnDisplay(sdl.window);
   if (fullscreen) SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
 
-  SdlHost host(sdl.window, sdl.renderer);
+  SdlHost host(sdl.window);
   const std::string commandLine = CommandLineText();  // kept across the fresh console
   StartConsole(host);
   SetCommandLineText(commandLine);

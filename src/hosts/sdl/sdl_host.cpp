@@ -38,31 +38,23 @@ double WindowClock::Now() const {
   return startOfDay_ + std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
-SdlHost::SdlHost(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0 && info.max_texture_height > 0)
-    maxTextureSide_ = std::min(info.max_texture_width, info.max_texture_height);
-  else
-    maxTextureSide_ = 16384;
-  Relayout();
-}
-
-SdlHost::~SdlHost() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-}
+SdlHost::SdlHost(SDL_Window* window) : window_(window) {}
 
 double SdlHost::Now() { return clock_.Now(); }
 
 void SdlHost::Present(const Screen& screen) {
-  std::memcpy(picture_, screen.pixels, sizeof picture_);
-  pictureStale_ = true;
+  for (int row = 0; row < screenHeight; ++row) {
+    if (std::memcmp(picture_[row], screen.pixels[row], screenWidth) == 0) continue;
+    std::memcpy(picture_[row], screen.pixels[row], screenWidth);
+    rowStale_[row] = true;
+  }
 }
 
 void SdlHost::ToggleFullScreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
-  Relayout();
+  windowStale_ = true;
 }
 
 void SdlHost::Wait(const WaitRequest& request) {
@@ -108,14 +100,17 @@ void SdlHost::FollowCursorRequest(const WaitRequest& request, double now) {
   if (!wanted) {
     if (cursor_.requested) {
       cursor_.requested = false;
-      cursorStale_ = true;
+      MarkCursorRows(drawnCursorRow_);
+      drawnCursorRow_ = 0;
     }
     return;
   }
   if (!cursor_.requested || cursor_.row != request.cursorRow || cursor_.column != request.cursorColumn) {
+    MarkCursorRows(drawnCursorRow_);
     cursor_.requested = true;
     cursor_.row = request.cursorRow;
     cursor_.column = request.cursorColumn;
+    cursor_.lit = false;
     RestartBlink(now);
     return;
   }
@@ -124,7 +119,7 @@ void SdlHost::FollowCursorRequest(const WaitRequest& request, double now) {
     const double changes = std::floor((now - cursor_.nextChange) / blinkHalfPeriod) + 1;
     if (std::fmod(changes, 2) != 0) {
       cursor_.lit = !cursor_.lit;
-      cursorStale_ = true;
+      MarkCursorRows(cursor_.row);
     }
     cursor_.nextChange += blinkHalfPeriod * changes;
   }
@@ -132,9 +127,15 @@ void SdlHost::FollowCursorRequest(const WaitRequest& request, double now) {
 
 void SdlHost::RestartBlink(double now) {
   if (!cursor_.requested) return;
-  if (!cursor_.lit) cursorStale_ = true;
+  if (!cursor_.lit) MarkCursorRows(cursor_.row);
   cursor_.lit = true;
   cursor_.nextChange = now + blinkHalfPeriod;
+  drawnCursorRow_ = cursor_.row;
+}
+
+void SdlHost::MarkCursorRows(int cellRow) {
+  if (cellRow < 1 || cellRow > textRows) return;
+  for (int line = cursorFirstLine; line <= cursorLastLine; ++line) rowStale_[(cellRow - 1) * cellHeight + line] = true;
 }
 
 void SdlHost::HandleEvent(const SDL_Event& event, bool& keysPushed) {
@@ -153,130 +154,92 @@ void SdlHost::HandleEvent(const SDL_Event& event, bool& keysPushed) {
       switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
-          Relayout();
+          windowStale_ = true;
           break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
-          windowStale_ = true;
+          exposed_ = true;
           break;
         default:
           break;
       }
-      break;
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-      if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-      texture_ = nullptr;
-      Relayout();
       break;
     default:
       break;
   }
 }
 
-// The window's drawable size changed (or may have): new target rectangle and,
-// when its size differs, a new intermediate picture.
-void SdlHost::Relayout() {
-  int width = 0, height = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) SDL_GetWindowSize(window_, &width, &height);
-  const PictureLayout next = FitPicture(width, height, maxTextureSide_);
-  const bool sameTexture = texture_ != nullptr && next.intermediateWidth == layout_.intermediateWidth &&
-                           next.intermediateHeight == layout_.intermediateHeight;
-  layout_ = next;
-  windowStale_ = true;
-  if (sameTexture) return;
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               layout_.intermediateWidth, layout_.intermediateHeight);
-  if (texture_ != nullptr) {
-    // Equal sizes: a plain copy. Otherwise the small final step is linear.
-    const bool exact = layout_.intermediateWidth == layout_.width && layout_.intermediateHeight == layout_.height;
-    SDL_SetTextureScaleMode(texture_, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-  }
-  scaled_.assign(static_cast<std::size_t>(layout_.intermediateWidth) * layout_.intermediateHeight, 0);
-  pictureStale_ = true;
-}
-
-// Fills rows [firstRow, endRow) of the intermediate picture from the presented
-// picture, with the cursor's underline over it while lit.
-void SdlHost::ComposeRows(int firstRow, int endRow) {
-  const int width = layout_.intermediateWidth;
-  const int height = layout_.intermediateHeight;
-  const int repeat = layout_.columnRepeat;
-  const bool lit = cursor_.requested && cursor_.lit;
-  const int cursorTop = (cursor_.row - 1) * cellHeight + cursorFirstLine;
-  const int cursorBottom = (cursor_.row - 1) * cellHeight + cursorLastLine;
+// One target row: the source row through the column taps, with the cursor's
+// underline over it while lit.
+void SdlHost::ComposeRow(int sourceRow, std::uint32_t* out) const {
+  const bool underline = cursor_.requested && cursor_.lit &&
+                         sourceRow >= (cursor_.row - 1) * cellHeight + cursorFirstLine &&
+                         sourceRow <= (cursor_.row - 1) * cellHeight + cursorLastLine;
   const int cursorLeft = (cursor_.column - 1) * cellWidth;
-
-  int previousSource = -1;
-  for (int row = std::max(firstRow, 0); row < std::min(endRow, height); ++row) {
-    std::uint32_t* out = scaled_.data() + static_cast<std::size_t>(row) * width;
-    const int source = SourceRowOf(row, height);
-    if (source == previousSource) {
-      std::memcpy(out, out - width, sizeof(std::uint32_t) * width);
+  const auto colourAt = [&](int column) {
+    if (underline && column >= cursorLeft && column < cursorLeft + cellWidth) return cursorColour;
+    return picture_[sourceRow][column] & 15;
+  };
+  for (std::size_t column = 0; column < taps_.size(); ++column) {
+    const ColumnTap& tap = taps_[column];
+    const std::uint32_t left = Argb(colourAt(tap.left));
+    if (tap.rightWeight == 0) {
+      out[column] = left;
       continue;
     }
-    previousSource = source;
-    const bool underline = lit && source >= cursorTop && source <= cursorBottom;
-    for (int column = 0; column < screenWidth; ++column) {
-      int colour = picture_[source][column] & 15;
-      if (underline && column >= cursorLeft && column < cursorLeft + cellWidth) colour = cursorColour;
-      std::fill_n(out + static_cast<std::size_t>(column) * repeat, repeat, Argb(colour));
+    const std::uint32_t right = Argb(colourAt(tap.right));
+    const std::uint32_t w = tap.rightWeight;
+    std::uint32_t mixed = 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const std::uint32_t a = (left >> shift) & 0xFF, b = (right >> shift) & 0xFF;
+      mixed |= (((a * (256 - w) + b * w + 128) >> 8) & 0xFF) << shift;
     }
+    out[column] = mixed;
   }
 }
 
-// Composes the intermediate rows that show the underline lines of a cell row.
-void SdlHost::ComposeCursorRows(int cursorRow) {
-  if (cursorRow < 1 || cursorRow > textRows) return;
-  const int top = (cursorRow - 1) * cellHeight + cursorFirstLine;
-  const int bottom = (cursorRow - 1) * cellHeight + cursorLastLine;
-  const int height = layout_.intermediateHeight;
-  int first = -1, end = -1;
-  for (int row = 0; row < height; ++row) {
-    const int source = SourceRowOf(row, height);
-    if (source >= top && source <= bottom) {
-      if (first < 0) first = row;
-      end = row + 1;
-    }
-  }
-  if (first < 0) return;
-  ComposeRows(first, end);
-  if (texture_ != nullptr) {
-    const SDL_Rect rows{0, first, layout_.intermediateWidth, end - first};
-    SDL_UpdateTexture(texture_, &rows, scaled_.data() + static_cast<std::size_t>(first) * layout_.intermediateWidth,
-                      static_cast<int>(sizeof(std::uint32_t)) * layout_.intermediateWidth);
-  }
-}
-
-// Brings the window up to date with the presented picture and the cursor;
-// does nothing when nothing changed.
+// Brings the window up to date: the rows that changed, or everything after a
+// new size; does nothing when nothing changed.
 void SdlHost::Show() {
-  if (pictureStale_) {
-    ComposeRows(0, layout_.intermediateHeight);
-    if (texture_ != nullptr)
-      SDL_UpdateTexture(texture_, nullptr, scaled_.data(),
-                        static_cast<int>(sizeof(std::uint32_t)) * layout_.intermediateWidth);
-    drawnCursorRow_ = cursor_.requested ? cursor_.row : 0;
-    pictureStale_ = false;
-    cursorStale_ = false;
-    windowStale_ = true;
-  } else if (cursorStale_) {
-    const int nowRow = cursor_.requested ? cursor_.row : 0;
-    if (drawnCursorRow_ != 0 && drawnCursorRow_ != nowRow) ComposeCursorRows(drawnCursorRow_);
-    ComposeCursorRows(nowRow);
-    drawnCursorRow_ = nowRow;
-    cursorStale_ = false;
-    windowStale_ = true;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  if (surface->w != surfaceWidth_ || surface->h != surfaceHeight_) windowStale_ = true;
+  const bool whole = windowStale_;
+  if (whole) {
+    surfaceWidth_ = surface->w;
+    surfaceHeight_ = surface->h;
+    layout_ = FitPicture(surface->w, surface->h);
+    taps_ = ColumnTaps(layout_);
+    rowPixels_.assign(taps_.size(), 0);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    std::fill(std::begin(rowStale_), std::end(rowStale_), true);
+    windowStale_ = false;
   }
-  if (!windowStale_) return;
-  windowStale_ = false;
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  if (texture_ != nullptr) {
-    const SDL_Rect target{layout_.x, layout_.y, layout_.width, layout_.height};
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+
+  std::vector<SDL_Rect> spans;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  for (int row = 0; row < layout_.height; ++row) {
+    const int source = SourceRowOf(row, layout_.height);
+    if (!rowStale_[source]) continue;
+    ComposeRow(source, rowPixels_.data());
+    auto* target = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(layout_.y + row) * surface->pitch +
+                   static_cast<std::size_t>(layout_.x) * surface->format->BytesPerPixel;
+    SDL_ConvertPixels(layout_.width, 1, SDL_PIXELFORMAT_ARGB8888, rowPixels_.data(),
+                      static_cast<int>(rowPixels_.size() * sizeof(std::uint32_t)), surface->format->format, target,
+                      surface->pitch);
+    if (!spans.empty() && spans.back().y + spans.back().h == layout_.y + row)
+      ++spans.back().h;
+    else
+      spans.push_back(SDL_Rect{layout_.x, layout_.y + row, layout_.width, 1});
   }
-  SDL_RenderPresent(renderer_);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  std::fill(std::begin(rowStale_), std::end(rowStale_), false);
+
+  if (whole || exposed_) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (!spans.empty()) {
+    SDL_UpdateWindowSurfaceRects(window_, spans.data(), static_cast<int>(spans.size()));
+  }
+  exposed_ = false;
 }

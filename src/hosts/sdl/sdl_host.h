@@ -24,11 +24,13 @@ class WindowClock {
   double startOfDay_;
 };
 
+// Draws into the window's own surface: only the rows that changed are drawn
+// and sent to the display, so a blinking cursor or a ticking readout costs
+// next to nothing.
 class SdlHost : public Host {
  public:
-  // The window and renderer stay the caller's; the host draws into them.
-  SdlHost(SDL_Window* window, SDL_Renderer* renderer);
-  ~SdlHost() override;
+  // The window stays the caller's; the host draws into its surface.
+  explicit SdlHost(SDL_Window* window);
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
 
@@ -40,7 +42,7 @@ class SdlHost : public Host {
 
  private:
   struct BlinkingCursor {
-    bool requested = false;  // the console asked for it
+    bool requested = false;   // the console asked for it
     int row = 0, column = 0;  // 1-based cell
     bool lit = false;         // in the visible half of its blink
     double nextChange = 0;    // host seconds
@@ -48,24 +50,22 @@ class SdlHost : public Host {
 
   void FollowCursorRequest(const WaitRequest& request, double now);
   void RestartBlink(double now);
+  void MarkCursorRows(int cellRow);
   void HandleEvent(const SDL_Event& event, bool& keysPushed);
-  void Relayout();
-  void ComposeRows(int firstRow, int endRow);
-  void ComposeCursorRows(int cursorRow);
+  void ComposeRow(int sourceRow, std::uint32_t* out) const;
   void Show();
 
   SDL_Window* window_;
-  SDL_Renderer* renderer_;
-  SDL_Texture* texture_ = nullptr;
   WindowClock clock_;
 
   std::uint8_t picture_[screenHeight][screenWidth] = {};  // as last presented
-  std::vector<std::uint32_t> scaled_;                     // the intermediate picture
+  bool rowStale_[screenHeight] = {};                      // source rows to draw again
+  bool windowStale_ = true;    // new size or first showing: clear and draw everything
+  bool exposed_ = false;       // the surface is right, the display must get it again
+  int surfaceWidth_ = 0, surfaceHeight_ = 0;
   PictureLayout layout_;
-  int maxTextureSide_ = 4096;
+  std::vector<ColumnTap> taps_;
+  std::vector<std::uint32_t> rowPixels_;  // one target row, ARGB
   BlinkingCursor cursor_;
-  int drawnCursorRow_ = 0;  // the cell row whose underline is in scaled_, 0 for none
-  bool pictureStale_ = true;  // scaled_ must be composed again
-  bool cursorStale_ = false;  // only the cursor's rows must
-  bool windowStale_ = true;   // the window must be drawn again
+  int drawnCursorRow_ = 0;  // the cell row whose underline is drawn, 0 for none
 };
