@@ -17,7 +17,10 @@ expected_dir=$(dirname "$script")/expected
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-(cd "$work" && "$zek" --headless --script "$script" >"$work/stdout" 2>"$work/stderr")
+# A line "# command line: TEXT" gives the trainer its command-line text.
+command_line=$(sed -n 's/^# command line: *//p' "$script" | head -n 1)
+# shellcheck disable=SC2086 # the text is split into words as a shell would
+(cd "$work" && "$zek" --headless --script "$script" $command_line >"$work/stdout" 2>"$work/stderr")
 status=$?
 if [ $status -ne 0 ]; then
   echo "FAIL: zek exited with status $status on $(basename "$script")"
