@@ -72,3 +72,6 @@ xdotool type 12
 xdotool key Return
 sleep 7  # the run's first drawing and its five seconds of grace
 measure "run"
+# What was on screen, to look at: ZEK_BENCH_PICTURE=FILE.png
+[ -n "${ZEK_BENCH_PICTURE:-}" ] && import -window "$wid" "$ZEK_BENCH_PICTURE"
+exit 0
