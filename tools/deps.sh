@@ -17,6 +17,7 @@ needs=(
   "openbox:/usr/bin/openbox"
   "xdotool:/usr/bin/xdotool"
   "x11-apps:/usr/bin/xwd"
+  "x11-utils:/usr/bin/xprop"
   "imagemagick:/usr/bin/convert"
   "emscripten:/usr/bin/emcc"
   "node-acorn:/usr/share/nodejs/acorn/package.json"

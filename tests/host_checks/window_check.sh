@@ -30,7 +30,7 @@ fail() {
   exit 1
 }
 
-for tool in Xvfb openbox xdotool import convert python3; do
+for tool in Xvfb openbox xprop xdotool import convert python3; do
   command -v "$tool" >/dev/null || fail "$tool is missing (tools/deps.sh installs it)"
 done
 
@@ -58,7 +58,12 @@ export DISPLAY=$display
 # A window manager, as on any desktop: full screen is its business.
 openbox >"$work/openbox.log" 2>&1 &
 wm_pid=$!
-sleep 1
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  kill -0 "$wm_pid" 2>/dev/null || fail "openbox did not start: $(cat "$work/openbox.log")"
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not take the screen"
 
 seconds_now() { date +%s.%N; }
 time_of_day() { date +%H:%M:%S.%N | awk -F: '{ printf "%.3f\n", $1 * 3600 + $2 * 60 + $3 }'; }
