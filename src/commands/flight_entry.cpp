@@ -44,7 +44,7 @@ void EchoField(const EntryLayout& layout, const std::string& fieldText, float fi
 
 // Runs one entry and hands back the pending value: what was typed, or the
 // restore value after ESC. The caller decides whether to accept it.
-float RunEntry(const EntryLayout& layout, float restoreValue) {
+float RunEntry(const EntryLayout& layout, const float& restoreValue) {
   PrintWithTickStopped([&] {
     MoveCursor(promptRow, 1);
     PrintText(layout.prompt);
@@ -93,7 +93,7 @@ constexpr float airspeedMarginOverWind = 1;
 
 }  // namespace
 
-void EnterFlightValue(float restoreValue, float& target, std::string_view valueName) {
+void EnterFlightValue(const float& restoreValue, float& target, std::string_view valueName) {
   const EntryLayout layout{"New " + std::string(valueName) + ":", Characters::Digits,
                            Echo::TypedText, 13};
   const float value = RunEntry(layout, restoreValue);

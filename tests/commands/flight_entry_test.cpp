@@ -38,6 +38,31 @@ TEST(EnterFlightValue, KeysAndLimits) {
   }
 }
 
+TEST(EnterFlightValue, EscapeRestoresWhatTheDisplayShowsWhenPressed) {
+  // A heading of 090 was entered just before; the next entry is cancelled with
+  // ESC. Before the tick has drawn 090 the cancel undoes it; after, it keeps it.
+  struct Case {
+    double escAfter;
+    float expected;
+  };
+  const Case cases[] = {{0.5, 45}, {1.5, 90}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.escAfter);
+    float previousHeading = 45;
+    float heading = 90;
+    HeadlessSession session;
+    session.Wait(c.escAfter).Type("\x1b");
+    EXPECT_TRUE(session.Run([&] {
+      SetScreenMode(9);
+      InstallTick(1, [&] { previousHeading = heading; });
+      TickOn();
+      EnterFlightValue(previousHeading, heading, "Heading");
+      TickOff();
+    }));
+    EXPECT_EQ(heading, c.expected);
+  }
+}
+
 TEST(EnterFlightValue, PromptEchoAndClearing) {
   float target = 45;
   HeadlessSession session;
