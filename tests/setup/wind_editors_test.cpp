@@ -130,6 +130,11 @@ TEST(WindEditors, ForecastEntryDrawsANewActualValueNearIt) {
        &Scenario::menuWindSpeed, "1\r100\r", 100, 85, 115},
       {"speed 0", EditSpeed, &Scenario::forecastWindSpeed, &Scenario::actualWindSpeed,
        &Scenario::menuWindSpeed, "1\r\r", 0, 0, 0},
+      // The same forecast again still draws a new actual value.
+      {"direction as before", EditDirection, &Scenario::forecastWindDirection,
+       &Scenario::actualWindDirection, &Scenario::menuWindDirection, "1\r250\r", 250, 220, 279},
+      {"speed as before", EditSpeed, &Scenario::forecastWindSpeed, &Scenario::actualWindSpeed,
+       &Scenario::menuWindSpeed, "1\r35\r", 35, 29, 40},
   };
   for (const ForecastCase& c : cases) {
     std::vector<float> drawn;
