@@ -52,8 +52,15 @@ void PrintAt(int row, int column, const char* text) {
 // piece, or none when it lies on the line. Drawing the figure first in a colour
 // the instrument never uses fills its whole inside, black included, and the erase
 // then clears all of it, as it would have without the line. The screen is never
-// shown in between.
+// shown in between. The captain's bars are erased the same way: the erase of a
+// pointer that lay over them leaves black lines across them, which would keep the
+// erase from reaching every piece.
 constexpr int joiningColour = 1;
+
+void EraseBars(float heading, float bars) {
+  DrawCaptainsBars(heading, bars, joiningColour);
+  DrawCaptainsBars(heading, bars, erase);
+}
 
 void EraseArrowHead(float heading, float course) {
   DrawCourseArrowHead(heading, course, joiningColour);
@@ -113,7 +120,7 @@ void FullRedraw(float heading, float course, float bars, float newRadial) {
 void BarsStep(float heading, float previousHeading, float bars, float previousBars,
               float barsBearingSeparation) {
   if (previousBars != bars) {
-    DrawCaptainsBars(previousHeading, previousBars, erase);
+    EraseBars(previousHeading, previousBars);
     DrawCaptainsBars(heading, bars, barsColour);
   } else if (barsBearingSeparation < barsRepairSeparation) {
     DrawCaptainsBars(previousHeading, previousBars, barsColour);

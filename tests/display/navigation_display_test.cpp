@@ -227,6 +227,37 @@ TEST_F(NavigationDisplayTest, BarsAreMendedAfterThePointerOnlyBelowTenDegrees) {
   }
 }
 
+// Erasing the old pointer leaves black lines across the bars it lay over; moving the
+// bars on the same update must still take every piece of them away.
+TEST_F(NavigationDisplayTest, BarsMovedFromUnderThePointerLeaveNothingBehind) {
+  for (float pointerOffset : {-3.5f, -3.0f, -2.0f, -1.5f, 1.5f, 2.0f, 3.0f, 3.5f}) {
+    for (bool withCourse : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "pointer " << pointerOffset << " degrees off the bars"
+                                      << (withCourse ? ", course changed too" : ""));
+      ClearScreen();
+      Instrument instrument;
+      instrument.bars = 40;  // at screen angle 50
+      instrument.newRadial = 220 + pointerOffset;
+      instrument.Start();
+      instrument.bars = 300;
+      if (withCourse) instrument.course = 200;
+      instrument.newRadial = 120;
+      instrument.barsBearingSeparation = std::fabs(pointerOffset);
+      instrument.Update();
+      long left = 0;
+      for (int row = 0; row < screenHeight; ++row) {
+        for (int column = 0; column < screenWidth; ++column) {
+          const double angle = std::atan2(PixelY(row), PixelX(column)) * 180 / std::numbers::pi;
+          const double r = PixelRadius(column, row);
+          if (angle > 43 && angle < 57 && r > 164 && r < 174.5) left += PixelAt(column, row) != 0;
+        }
+      }
+      EXPECT_EQ(left, 0);
+      EXPECT_EQ(PolarPixel(170, 90 - 300 + 3), 7);  // the bars at their new place
+    }
+  }
+}
+
 TEST_F(NavigationDisplayTest, SteadyUpdateMendsWhatTheOldBarCrossed) {
   Instrument instrument;
   instrument.newRadial = 185;  // the bar 33 right, over the inner right dot
