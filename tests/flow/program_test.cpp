@@ -1,6 +1,7 @@
 // Whole runs through the headless console: quick start, end test, time keeping, the offer of another exercise.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -204,6 +205,64 @@ TEST(QuickStartRun, KeysThatEndEntriesAndHelpAreConsumed) {
     EXPECT_FALSE(ShowsReport(shot)) << shot.Grid();
     EXPECT_EQ(shot.Row(22).substr(0, 16), std::string(16, ' ')) << shot.Grid();
     EXPECT_EQ(shot.Row(3).substr(65, 3), "090");  // still the instrument, course 090
+  }
+}
+
+TEST(QuickStartRun, ExtendedKeysDoNothing) {
+  // Their scan codes are the codes of H, P, K, M, G, O, I, Q, R, S, ; and D: none
+  // may open an entry, pause, show the range or the view.
+  const char* names[] = {"UP",   "DOWN", "LEFT", "RIGHT",  "HOME",   "END",
+                         "PGUP", "PGDN", "INSERT", "DELETE", "F1", "F10"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    HeadlessSession session(startClock);
+    session.Type(QuickAnswers{}.Keys()).Wait(titleSeconds + firstPictureSeconds + 2.5).Capture();
+    session.Key(name).Wait(3).Capture();
+    RunQuickStart(session);
+    ASSERT_EQ(session.Snapshots().size(), 2u);
+    const Snapshot& shot = session.Snapshots()[1];
+    EXPECT_EQ(shot.Row(3).substr(65, 3), "090") << shot.Grid();  // still the instrument
+    for (int row = 21; row <= 23; ++row) EXPECT_EQ(shot.Row(row).substr(0, 24), std::string(24, ' '));
+    // Still flying: 360 kt from 40 NM south is 0.3 NM in the three seconds.
+    EXPECT_EQ(session.Snapshots()[0].Row(3).substr(10, 5), " 39.3");
+    EXPECT_EQ(shot.Row(3).substr(10, 5), " 39.0");
+  }
+}
+
+TEST(QuickStartRun, HeadingAndAirspeedEntriesRecordATrackPointEvenWhenNothingChanges) {
+  // North from 40 NM south for 35 s, a turn east, then a hundred entries left
+  // with ESC a second apart. Each records a track point, so the log of 100 slides
+  // past the northbound leg and the final view draws none of it: in grey only the
+  // eastbound leg (a long row) and the small circle of the oldest position kept.
+  struct Case {
+    const char* what;
+    const char* entry;
+  };
+  const Case cases[] = {{"heading", "h\x1b"}, {"airspeed", "a\x1b"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QuickAnswers answers;
+    answers.fixDme = "30";
+    HeadlessSession session(startClock);
+    session.Type(answers.Keys()).Wait(titleSeconds + firstPictureSeconds + 30.5).Type("h090\r");
+    for (int k = 0; k < 100; ++k) session.Wait(1).Type(c.entry);
+    session.Wait(1).Type("\x1b").Wait(0.5).Type("x").Wait(0.5).Capture();
+    RunQuickStart(session);
+    ASSERT_EQ(session.Snapshots().size(), 1u);
+    const Snapshot& view = session.Snapshots()[0];
+    int longestColumn = 0, longestRow = 0;
+    for (int column = 0; column < screenWidth; ++column) {
+      int grey = 0;
+      for (int row = 0; row < screenHeight; ++row) grey += view.Pixel(column, row) == LightGrey;
+      longestColumn = std::max(longestColumn, grey);
+    }
+    for (int row = 0; row < screenHeight; ++row) {
+      int grey = 0;
+      for (int column = 0; column < screenWidth; ++column) grey += view.Pixel(column, row) == LightGrey;
+      longestRow = std::max(longestRow, grey);
+    }
+    EXPECT_GT(longestRow, 50);     // the eastbound leg, some 10 NM
+    EXPECT_LT(longestColumn, 12);  // no northbound leg of 3.5 NM
   }
 }
 
