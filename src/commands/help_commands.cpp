@@ -1,11 +1,11 @@
 // Vectors, range and pause: help for the student that does not change the flight.
 #include "commands/help_commands.h"
 
-#include <cmath>
 #include <string>
 
 #include "commands/tick_paused_print.h"
 #include "console/console.h"
+#include "console/rounding.h"
 #include "flight/navigation.h"
 
 namespace {
@@ -50,7 +50,7 @@ void ShowRange(float rangeToFix) {
   PrintWithTickStopped([&] {
     MoveCursor(23, 1);
     PrintText("Range:");
-    PrintNumber(std::nearbyint(rangeToFix));
+    PrintNumber(RoundHalfToEven(rangeToFix));
     PrintText("miles");
   });
   DiscardOneKey();
