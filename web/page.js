@@ -22,7 +22,11 @@
   const cellWidth = 8;
   const cellHeight = 14;
   const keyQueueCapacity = 256;
-  const cursorBlinkMilliseconds = 250;
+  // As in the desktop window: a light grey underline on lines 11 and 12 of
+  // the cell, lit for half a second, then dark for half a second.
+  const cursorBlinkMilliseconds = 500;
+  const cursorFirstLine = 11;
+  const cursorLines = 2;
   const cursorColour = "#aaaaaa";
 
   const canvas = document.getElementById("screen");
@@ -109,7 +113,7 @@
     context.putImageData(frame, 0, 0, x, y, cellWidth, cellHeight);
     if (visible) {
       context.fillStyle = cursorColour;
-      context.fillRect(x, y + cellHeight - 2, cellWidth, 2);
+      context.fillRect(x, y + cursorFirstLine, cellWidth, cursorLines);
     }
   }
 

@@ -125,6 +125,17 @@ function ServeSite(site) {
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
 
+// A page of the browser that fails the check on any request that does not go
+// to the site itself: the page must work with nothing fetched from elsewhere.
+async function OpenPage(browser, base) {
+  const page = await browser.newPage();
+  page.on("request", (request) => {
+    const url = request.url();
+    if (!url.startsWith(base + "/") && !url.startsWith("data:")) Fail("the page fetched " + url + " from outside the site");
+  });
+  return page;
+}
+
 // ---- Pictures ----
 
 // The RGBA bytes of a 640x350 PNG written by the headless front end.
@@ -204,7 +215,7 @@ async function CheckSession(browser, base, options, session) {
   const folder = path.join(options.work, session.name);
   RunHeadless(path.resolve(options.zek), scriptFile, session, path.join(folder, "headless"));
 
-  const page = await browser.newPage();
+  const page = await OpenPage(browser, base);
   const messages = [];
   page.on("console", (message) => messages.push(message.text()));
   page.on("pageerror", (error) => messages.push(String(error)));
@@ -293,8 +304,37 @@ function DispatchKeys(page, keys) {
   }, keys);
 }
 
+// The input cursor, as in the desktop window: the only change between its lit
+// and dark halves is a light grey underline on lines 11 and 12 of one cell.
+async function CheckBlinkingCursor(page) {
+  const pictures = [];
+  const deadline = Date.now() + 4000;
+  while (Date.now() < deadline && pictures.length < 2) {
+    const picture = await ReadCanvas(page);
+    if (pictures.length === 0 || ComparePictures(pictures[0], picture)) pictures.push(picture);
+    await page.waitForTimeout(100);
+  }
+  if (pictures.length < 2) {
+    Fail("live page: the cursor of the setup menu's prompt does not blink");
+    return;
+  }
+  const changed = [];
+  for (let i = 0; i < pictures[0].length; i += 4) {
+    if (pictures[0][i] !== pictures[1][i] || pictures[0][i + 1] !== pictures[1][i + 1] ||
+        pictures[0][i + 2] !== pictures[1][i + 2]) changed.push(i / 4);
+  }
+  const cells = new Set(changed.map((p) => Math.floor(p / screenWidth / 14) * 80 + Math.floor((p % screenWidth) / 8)));
+  const lines = new Set(changed.map((p) => Math.floor(p / screenWidth) % 14));
+  const lit = changed.filter((p) => [0, 1].some((n) => pictures[n].readUInt32BE(p * 4) === 0xaaaaaaff));
+  if (changed.length !== 16 || cells.size !== 1 || [...lines].sort().join() !== "11,12" || lit.length !== 16) {
+    Fail("live page: the blinking cursor changes " + changed.length + " pixels in " + cells.size +
+         " cells on lines " + [...lines].sort().join() + " of the cell, not the 16 light grey pixels of " +
+         "one cell's underline on lines 11 and 12");
+  }
+}
+
 async function CheckLivePage(browser, base, options) {
-  const page = await browser.newPage();
+  const page = await OpenPage(browser, base);
   await page.goto(base + "/index.html");
   await page.waitForFunction(() => window.zekPage !== undefined);
 
@@ -320,8 +360,10 @@ async function CheckLivePage(browser, base, options) {
     if (!(await WaitForPicture(page, ReadPng(file), picture + (press ? " after " + press : "")))) break;
   }
 
-  // Out of the pages into the setup menu, where 99 ends the program.
+  // Out of the pages into the setup menu, whose prompt blinks the cursor;
+  // there 99 ends the program.
   await page.keyboard.press("Enter");
+  await CheckBlinkingCursor(page);
   await page.keyboard.type("99");
   await page.keyboard.press("Enter");
   const endedText = "The trainer has ended. Reload the page to start again.";
@@ -345,7 +387,7 @@ async function CheckLivePage(browser, base, options) {
   await page.close();
 
   // The page keeps the keys the trainer uses from the browser, and only those.
-  const fresh = await browser.newPage();
+  const fresh = await OpenPage(browser, base);
   await fresh.goto(base + "/index.html");
   await fresh.waitForFunction(() => window.zekPage !== undefined);
   const kept = ["Backspace", "Tab", "ArrowDown", "PageDown", "F1", "F5", "F10", "Escape", "Enter", " ", "q"];
@@ -358,7 +400,7 @@ async function CheckLivePage(browser, base, options) {
   await fresh.close();
 
   for (const [query, expected] of commandLineTable) {
-    const probe = await browser.newPage();
+    const probe = await OpenPage(browser, base);
     await probe.goto(base + "/index.html" + query);
     await probe.waitForFunction(() => window.zekPage !== undefined);
     const text = await probe.evaluate(() => window.zekPage.commandLineText());
@@ -369,7 +411,7 @@ async function CheckLivePage(browser, base, options) {
 
 async function CheckRefusedSessions(browser, base) {
   for (const [given, status, reason] of refusedSessions) {
-    const page = await browser.newPage();
+    const page = await OpenPage(browser, base);
     await page.addInitScript((g) => { window.zekTestSession = g; }, given);
     await page.goto(base + "/index.html");
     try {
