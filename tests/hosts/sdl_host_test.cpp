@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <ctime>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "console/console.h"
@@ -216,6 +219,34 @@ TEST(SdlWindowClock, CountsFromTheTimeOfDayAndNeverGoesBack) {
     ASSERT_GE(now, previous);
     previous = now;
   }
+}
+
+// The clock starts at the time of day on the wall clock of the student's own
+// time zone, not of Greenwich.
+TEST(SdlWindowClock, StartsAtTheLocalTimeOfDay) {
+  const char* const saved = std::getenv("TZ");
+  const std::string savedZone = saved != nullptr ? saved : "";
+  struct Zone {
+    const char* tz;
+    double offsetSeconds;  // local time minus UTC
+  };
+  const std::vector<Zone> zones = {{"UTC0", 0}, {"EAST-5", 5 * 3600}, {"WEST+3:30", -3.5 * 3600}};
+  for (const Zone& zone : zones) {
+    setenv("TZ", zone.tz, 1);
+    tzset();
+    const double utc =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const WindowClock clock;
+    const double expected = std::fmod(std::fmod(utc + zone.offsetSeconds, 86400) + 86400, 86400);
+    const double apart = std::fabs(clock.Now() - expected);
+    EXPECT_LT(std::min(apart, 86400 - apart), 1.0) << zone.tz << ": clock " << clock.Now();
+  }
+  if (saved != nullptr) {
+    setenv("TZ", savedZone.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 }  // namespace
