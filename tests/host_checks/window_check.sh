@@ -2,7 +2,7 @@
 # The trainer's real window on a virtual X server: keys typed at known moments, and each screen
 # captured from the window compared, pixel for pixel, with the headless front end's picture for the
 # same keys. Also: full screen on F11 and off on Alt+Enter, --fullscreen, and a clean end on the
-# window's close button, SIGINT and SIGTERM.
+# window's close button, SIGINT and SIGTERM, and a refusal when there is no display.
 #   bash window_check.sh ZEK SOURCE_DIR BUILD_DIR
 set -euo pipefail
 
@@ -244,5 +244,12 @@ start_zek
 sleep 1
 kill -TERM "$zek_pid"
 expect_clean_end SIGTERM
+
+# ---- No display at all: a clear refusal, never a window nobody can see ----
+status=0
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 "$zek" 2>&1) || status=$?
+[ "$status" -eq 2 ] || fail "without a display zek ended with status $status, not 2 (124: it kept running): $out"
+grep -q 'zek: cannot open a window' <<<"$out" || fail "without a display zek did not say it cannot open a window: $out"
+echo "refuses to start without a display"
 
 echo "window check passed"

@@ -28,6 +28,16 @@ int CannotOpen() {
   return failedToOpen;
 }
 
+// Without a display SDL falls back to drivers that draw into memory only: the
+// program would then wait for keys in a window nobody can see, for ever. They
+// are used only when asked for by name (SDL_VIDEODRIVER).
+bool ShowsNothing(const char* driver) {
+  if (driver == nullptr) return true;
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (asked != nullptr && *asked != '\0') return false;
+  return SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0;
+}
+
 // Everything SDL gave us, handed back in the right order however the program ends.
 struct WindowResources {
   SDL_Window* window = nullptr;
@@ -138,6 +148,12 @@ int RunWindow(bool fullscreen) {
     return status;
   }
   WindowResources sdl;
+  if (ShowsNothing(SDL_GetCurrentVideoDriver())) {
+    std::fprintf(stderr,
+                 "zek: cannot open a window: no display found (is DISPLAY set?); "
+                 "'zek --help' shows how to run without a window\n");
+    return failedToOpen;
+  }
   const SDL_Rect place = StartingPlace();
   sdl.window = SDL_CreateWindow("ZEK", place.x, place.y, place.w, place.h,
                                 SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
