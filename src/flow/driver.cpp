@@ -49,3 +49,11 @@ void RunProgram() {
   }
   ClearScreen();
 }
+
+void RunProgramOn(Host& host) {
+  StartConsole(host);
+  try {
+    RunProgram();
+  } catch (const ProgramEnded&) {
+  }
+}

@@ -86,13 +86,7 @@ int RunHeadless(const std::string& scriptPath, double clockStart) {
   }
 
   HeadlessHost host(std::move(commands), clockStart, Capture);
-  const std::string commandLine = CommandLineText();  // kept across the fresh console
-  StartConsole(host);
-  SetCommandLineText(commandLine);
-  try {
-    RunProgram();
-  } catch (const ProgramEnded&) {
-  }
+  RunProgramOn(host);
   if (!host.CaptureError().empty()) {
     std::fprintf(stderr, "zek: %s\n", host.CaptureError().c_str());
     return 2;

@@ -168,13 +168,6 @@ int RunWindow(bool fullscreen) {
   SDL_StartTextInput();
 
   SdlHost host(sdl.window);
-  const std::string commandLine = CommandLineText();  // kept across the fresh console
-  StartConsole(host);
-  SetCommandLineText(commandLine);
-  try {
-    if (signals.Signalled()) throw ProgramEnded{};
-    RunProgram();
-  } catch (const ProgramEnded&) {
-  }
+  if (!signals.Signalled()) RunProgramOn(host);
   return 0;
 }

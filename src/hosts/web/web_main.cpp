@@ -23,13 +23,7 @@ int RunOnPage() {
   }
 
   static WebHost host;
-  const std::string commandLine = CommandLineText();
-  StartConsole(host);
-  SetCommandLineText(commandLine);
-  try {
-    RunProgram();
-  } catch (const ProgramEnded&) {
-  }
+  RunProgramOn(host);
   PageEnded(0, "");
   return 0;
 }

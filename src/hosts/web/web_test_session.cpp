@@ -67,13 +67,7 @@ int RunTestSession(const std::string& script, double clockStart, std::string& er
   if (!ParseScript(script, commands, error)) return 2;
 
   TestSessionHost host(std::move(commands), clockStart);
-  const std::string commandLine = CommandLineText();  // kept across the fresh console
-  StartConsole(host);
-  SetCommandLineText(commandLine);
-  try {
-    RunProgram();
-  } catch (const ProgramEnded&) {
-  }
+  RunProgramOn(host);
   if (!host.CaptureError().empty()) {
     error = host.CaptureError();
     return 2;
