@@ -13,6 +13,7 @@ needs=(
   "libgmock-dev:/usr/include/gmock/gmock.h"
   "libbenchmark-dev:/usr/include/benchmark/benchmark.h"
   "libsdl2-dev:/usr/include/SDL2/SDL.h"
+  "libx11-dev:/usr/include/X11/Xlib.h"
   "xvfb:/usr/bin/Xvfb"
   "openbox:/usr/bin/openbox"
   "xdotool:/usr/bin/xdotool"

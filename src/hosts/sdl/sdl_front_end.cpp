@@ -15,6 +15,7 @@
 #include "flow/driver.h"
 #include "hosts/sdl/picture_layout.h"
 #include "hosts/sdl/sdl_host.h"
+#include "hosts/sdl/x11_errors.h"
 
 namespace {
 
@@ -154,6 +155,7 @@ int RunWindow(bool fullscreen) {
                  "'zek --help' shows how to run without a window\n");
     return failedToOpen;
   }
+  if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) TolerateWindowsThatWentAway();
   const SDL_Rect place = StartingPlace();
   sdl.window = SDL_CreateWindow("ZEK", place.x, place.y, place.w, place.h,
                                 SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
