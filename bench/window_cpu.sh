@@ -4,6 +4,8 @@
 # server. The goal is well under 1% of one core in both.
 #   bash bench/window_cpu.sh [ZEK]        (default: build/zek)
 set -euo pipefail
+# shellcheck source=../tools/xvfb_display.sh
+source "$(dirname "$0")/../tools/xvfb_display.sh"
 
 zek=${1:-build/zek}
 seconds=${ZEK_BENCH_SECONDS:-30}
@@ -20,25 +22,7 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-display=''
-for n in $(seq 97 160); do
-  Xvfb ":$n" -screen 0 1920x1440x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
-      sleep 0.3
-      kill -0 "$xvfb_pid" 2>/dev/null && display=":$n"
-      break
-    fi
-    sleep 0.1
-  done
-  [ -n "$display" ] && break
-  kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=''
-done
-[ -n "$display" ] || { echo "window_cpu: no free X display" >&2; exit 1; }
-export DISPLAY=$display
+StartFreeXvfb /dev/null || { echo "window_cpu: no free X display" >&2; exit 1; }
 
 ticks_per_second=$(getconf CLK_TCK)
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$zek_pid/stat"; }  # user + system

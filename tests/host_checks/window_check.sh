@@ -5,6 +5,8 @@
 # window's close button, SIGINT and SIGTERM, and a refusal when there is no display.
 #   bash window_check.sh ZEK SOURCE_DIR BUILD_DIR
 set -euo pipefail
+# shellcheck source=../../tools/xvfb_display.sh
+source "$2/tools/xvfb_display.sh"
 
 zek=$1
 build_dir=$3
@@ -35,25 +37,7 @@ for tool in Xvfb openbox xprop xdotool import convert python3; do
 done
 
 # A free display: a server that cannot have its display number gives up at once.
-display=''
-for n in $(seq 97 160); do
-  Xvfb ":$n" -screen 0 1920x1440x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
-      sleep 0.3
-      kill -0 "$xvfb_pid" 2>/dev/null && display=":$n"
-      break
-    fi
-    sleep 0.1
-  done
-  [ -n "$display" ] && break
-  kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=''
-done
-[ -n "$display" ] || fail "no free X display between :97 and :160"
-export DISPLAY=$display
+StartFreeXvfb "$work/xvfb.log" || fail "no free X display between :97 and :160"
 
 # A window manager, as on any desktop: full screen is its business.
 openbox >"$work/openbox.log" 2>&1 &
