@@ -13,10 +13,10 @@
 
 const childProcess = require("child_process");
 const fs = require("fs");
-const http = require("http");
 const path = require("path");
 const { chromium } = require("playwright-core");
 const { PNG } = require("pngjs");
+const { ServeSite } = require("./serve_site");
 
 const screenWidth = 640;
 const screenHeight = 350;
@@ -104,26 +104,6 @@ function Arguments() {
   return options;
 }
 
-// ---- A static server for the site, on 127.0.0.1 and a free port ----
-
-const contentTypes = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
-
-function ServeSite(site) {
-  const root = path.resolve(site);
-  const server = http.createServer((request, response) => {
-    const address = new URL(request.url, "http://127.0.0.1");
-    const file = path.join(root, decodeURIComponent(address.pathname === "/" ? "/index.html" : address.pathname));
-    if (request.method !== "GET" || !file.startsWith(root + path.sep) || !fs.existsSync(file)) {
-      response.writeHead(404);
-      response.end();
-      return;
-    }
-    response.writeHead(200, { "Content-Type": contentTypes[path.extname(file)] || "application/octet-stream",
-                              "Cache-Control": "no-store" });
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
 
 // A page of the browser that fails the check on any request that does not go
 // to the site itself: the page must work with nothing fetched from elsewhere.

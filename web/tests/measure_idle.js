@@ -9,9 +9,9 @@
 "use strict";
 
 const fs = require("fs");
-const http = require("http");
 const path = require("path");
 const { chromium } = require("playwright-core");
+const { ServeSite } = require("./serve_site");
 
 function Arguments() {
   const options = { seconds: "30" };
@@ -21,23 +21,6 @@ function Arguments() {
   return options;
 }
 
-const contentTypes = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
-
-function ServeSite(site) {
-  const root = path.resolve(site);
-  const server = http.createServer((request, response) => {
-    const address = new URL(request.url, "http://127.0.0.1");
-    const file = path.join(root, address.pathname === "/" ? "/index.html" : decodeURIComponent(address.pathname));
-    if (!file.startsWith(root + path.sep) || !fs.existsSync(file)) {
-      response.writeHead(404);
-      response.end();
-      return;
-    }
-    response.writeHead(200, { "Content-Type": contentTypes[path.extname(file)] || "application/octet-stream" });
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
 
 async function Metrics(session) {
   const { metrics } = await session.send("Performance.getMetrics");

@@ -1,0 +1,28 @@
+// A static server for the site, on 127.0.0.1 and a free port, used by the
+// browser check and the CPU measurement alike.
+"use strict";
+
+const fs = require("fs");
+const http = require("http");
+const path = require("path");
+
+const contentTypes = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+
+function ServeSite(site) {
+  const root = path.resolve(site);
+  const server = http.createServer((request, response) => {
+    const address = new URL(request.url, "http://127.0.0.1");
+    const file = path.join(root, decodeURIComponent(address.pathname === "/" ? "/index.html" : address.pathname));
+    if (request.method !== "GET" || !file.startsWith(root + path.sep) || !fs.existsSync(file)) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, { "Content-Type": contentTypes[path.extname(file)] || "application/octet-stream",
+                              "Cache-Control": "no-store" });
+    fs.createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+module.exports = { ServeSite };
