@@ -8,8 +8,9 @@
 
 namespace {
 
-TrackPoint PlanePosition(float radial, float dme) {
-  return {dme * std::cos(Radians(90 - radial)), dme * std::sin(Radians(90 - radial))};
+TrackPoint TrackPointAt(float radial, float dme) {
+  const PlanePoint point = PlanePosition(radial, dme);
+  return {point.x, point.y};
 }
 
 }  // namespace
@@ -20,7 +21,7 @@ void ClearTrackLog(TrackLog& log, int& trackCount) {
 }
 
 void SetTrackFix(float fixRadial, float fixDme, TrackLog& log) {
-  log.slots[0] = PlanePosition(fixRadial, fixDme);
+  log.slots[0] = TrackPointAt(fixRadial, fixDme);
 }
 
 void RecordTrackPoint(float radial, float dme, int& trackCount, TrackLog& log) {
@@ -30,5 +31,5 @@ void RecordTrackPoint(float radial, float dme, int& trackCount, TrackLog& log) {
     for (int k = 1; k < trackCapacity; ++k) log.slots[k] = log.slots[k + 1];
     trackCount = trackCapacity;
   }
-  log.slots[trackCount] = PlanePosition(radial, dme);
+  log.slots[trackCount] = TrackPointAt(radial, dme);
 }

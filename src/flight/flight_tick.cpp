@@ -30,15 +30,14 @@ bool AdvanceAircraft(float& lastDrawnHeading, float& heading, float airspeedNow,
   // across it flies on normally.
   const float elapsedHours = (static_cast<float>(ClockSeconds()) - timeBase) / secondsPerHour;
 
-  const float x0 = dme * std::cos(Radians(90 - radial));
-  const float y0 = dme * std::sin(Radians(90 - radial));
+  const PlanePoint present = PlanePosition(radial, dme);
   const float dx = elapsedHours * airspeedNow * std::cos(Radians(90 - heading)) +
                    elapsedHours * windSpeedNow * std::cos(Radians(270 - actualWindDirection));
   const float dy = elapsedHours * airspeedNow * std::sin(Radians(90 - heading)) +
                    elapsedHours * windSpeedNow * std::sin(Radians(270 - actualWindDirection));
-  float x1 = dx + x0;
+  float x1 = dx + present.x;
   if (x1 == 0) x1 = offTheNorthSouthLine;
-  const float y1 = dy + y0;
+  const float y1 = dy + present.y;
 
   float newRadial = 90 - Degrees(std::atan(y1 / x1));
   if (x1 < 0) newRadial += 180;

@@ -17,6 +17,10 @@ constexpr float smallestDifference = 0.0000001f;
 float Radians(float degrees) { return degrees * degreesToRadians; }
 float Degrees(float radians) { return radians * radiansToDegrees; }
 
+PlanePoint PlanePosition(float radial, float dme) {
+  return {dme * std::cos(Radians(90 - radial)), dme * std::sin(Radians(90 - radial))};
+}
+
 float ComputeRangeToFix(float radialA, float dmeA, float radialB, float dmeB) {
   const float northA = dmeA * std::cos(Radians(radialA));
   const float eastA = dmeA * std::sin(Radians(radialA));
@@ -30,13 +34,11 @@ float ComputeRangeToFix(float radialA, float dmeA, float radialB, float dmeB) {
 
 float ComputeHeadingToFix(float fromRadial, float fromDme, float toRadial, float toDme,
                           float trueAirspeed, float windDirection, float windSpeed) {
-  const float x1 = fromDme * std::cos(Radians(90 - fromRadial));
-  const float y1 = fromDme * std::sin(Radians(90 - fromRadial));
-  const float x2 = toDme * std::cos(Radians(90 - toRadial));
-  const float y2 = toDme * std::sin(Radians(90 - toRadial));
-  float dx = x2 - x1;
+  const PlanePoint from = PlanePosition(fromRadial, fromDme);
+  const PlanePoint to = PlanePosition(toRadial, toDme);
+  float dx = to.x - from.x;
   if (dx == 0) dx = smallestDifference;
-  const float dy = y2 - y1;
+  const float dy = to.y - from.y;
 
   // Plane angle of the track, counter-clockwise from east.
   float track = Degrees(std::atan(dy / dx));

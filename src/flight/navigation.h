@@ -6,6 +6,13 @@ float ComputeRangeToFix(float radialA, float dmeA, float radialB, float dmeB);
 float ComputeHeadingToFix(float fromRadial, float fromDme, float toRadial, float toDme,
                           float trueAirspeed, float windDirection, float windSpeed);
 
+// A radial/DME point in the flat plane of the station: x NM east, y NM north.
+struct PlanePoint {
+  float x = 0;
+  float y = 0;
+};
+PlanePoint PlanePosition(float radial, float dme);
+
 // Degrees to radians and back, with pi as 4 * atan(1).
 float Radians(float degrees);
 float Degrees(float radians);

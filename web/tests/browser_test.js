@@ -14,9 +14,8 @@
 const childProcess = require("child_process");
 const fs = require("fs");
 const path = require("path");
-const { chromium } = require("playwright-core");
 const { PNG } = require("pngjs");
-const { ServeSite } = require("./serve_site");
+const { ServeSite, LaunchChromium } = require("./serve_site");
 
 const screenWidth = 640;
 const screenHeight = 350;
@@ -423,12 +422,7 @@ async function Main() {
   fs.mkdirSync(options.work, { recursive: true });
   const server = await ServeSite(options.site);
   const base = "http://127.0.0.1:" + server.address().port;
-  const browser = await chromium.launch({
-    executablePath: options.chromium,
-    headless: true,
-    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync"],
-  });
+  const browser = await LaunchChromium(options.chromium);
   try {
     for (const session of sessions) await CheckSession(browser, base, options, session);
     await CheckRefusedSessions(browser, base);

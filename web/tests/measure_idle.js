@@ -10,8 +10,7 @@
 
 const fs = require("fs");
 const path = require("path");
-const { chromium } = require("playwright-core");
-const { ServeSite } = require("./serve_site");
+const { ServeSite, LaunchChromium } = require("./serve_site");
 
 function Arguments() {
   const options = { seconds: "30" };
@@ -33,12 +32,7 @@ async function Main() {
   const options = Arguments();
   const server = await ServeSite(options.site);
   const base = "http://127.0.0.1:" + server.address().port;
-  const browser = await chromium.launch({
-    executablePath: options.chromium,
-    headless: true,
-    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync"],
-  });
+  const browser = await LaunchChromium(options.chromium);
   try {
     const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
     await page.goto(base + "/index.html");

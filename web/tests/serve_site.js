@@ -1,10 +1,11 @@
-// A static server for the site, on 127.0.0.1 and a free port, used by the
-// browser check and the CPU measurement alike.
+// A static server for the site, on 127.0.0.1 and a free port, and the headless
+// Chromium to open it in: used by the browser check and the CPU measurement alike.
 "use strict";
 
 const fs = require("fs");
 const http = require("http");
 const path = require("path");
+const { chromium } = require("playwright-core");
 
 const contentTypes = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
 
@@ -25,4 +26,15 @@ function ServeSite(site) {
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
 
-module.exports = { ServeSite };
+// Debian's chromium (or the one given), headless, without the background
+// connections this closed network refuses.
+function LaunchChromium(executablePath) {
+  return chromium.launch({
+    executablePath,
+    headless: true,
+    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+           "--disable-component-update", "--disable-sync"],
+  });
+}
+
+module.exports = { ServeSite, LaunchChromium };
