@@ -1,7 +1,7 @@
 // The once-per-second dead-reckoning step of a run.
 #pragma once
 
-#include "flow/scenario.h"
+#include "exercise/scenario.h"
 
 // Flies from timeBase to the present clock reading, hands old and new state to
 // the navigation display, commits. Arguments in the order the run passes them.

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "display/track_log.h"
-#include "flow/scenario.h"
+#include "exercise/scenario.h"
 
 class Host;
 

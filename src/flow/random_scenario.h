@@ -1,7 +1,7 @@
 // The random fix-to-fix exercise and the start of a run.
 #pragma once
 
-#include "flow/scenario.h"
+#include "exercise/scenario.h"
 
 // Fills every Scenario value but menuChoice with a new random exercise.
 void GenerateRandomScenario(Scenario& scenario);

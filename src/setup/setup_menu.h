@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "flow/scenario.h"
+#include "exercise/scenario.h"
 
 std::string FormatThreeDigits(float value);
 void ShowSetupMenu(float& trueAirspeed, float& slewRatio, float& fixRadial, float& fixDme,

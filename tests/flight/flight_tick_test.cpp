@@ -8,7 +8,7 @@
 #include "flight/flight_tick.h"
 #include "flight/navigation.h"
 #include "flow/random_scenario.h"
-#include "flow/scenario.h"
+#include "exercise/scenario.h"
 #include "support/headless_session.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "console/console.h"
 #include "flight/navigation.h"
 #include "flow/random_scenario.h"
-#include "flow/scenario.h"
+#include "exercise/scenario.h"
 #include "support/headless_session.h"
 
 namespace {

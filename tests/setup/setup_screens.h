@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "flow/scenario.h"
+#include "exercise/scenario.h"
 #include "support/headless_session.h"
 
 // An exercise whose values show every kind of menu text: a whole airspeed, a slew
