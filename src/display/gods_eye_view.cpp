@@ -46,7 +46,7 @@ void SetViewWindow(const Bounds& b) {
 
 }  // namespace
 
-void ShowGodsEyeView(const TrackLog& log, int trackCount) {
+void ShowGodsEyeView(const TrackLog& log, int trackCount, const std::function<void()>& whenDrawn) {
   trackCount = std::clamp(trackCount, 0, trackCapacity);
   ClearScreen();
   SetViewWindow(TrackBounds(log, trackCount));
@@ -58,6 +58,7 @@ void ShowGodsEyeView(const TrackLog& log, int trackCount) {
     const TrackPoint& to = log.slots[static_cast<std::size_t>(k)];
     DrawLine(from.x, from.y, to.x, to.y, LightGrey);
   }
+  if (whenDrawn) whenDrawn();
   WaitForKey();
   ClearScreen();
   SetRunWorldWindow();

@@ -1,7 +1,11 @@
 // The plan view of station, fix and ground track.
 #pragma once
 
+#include <functional>
+
 #include "display/track_log.h"
 
 // Draws, waits for a key (consumed), clears and sets the run's world window again.
-void ShowGodsEyeView(const TrackLog& log, int trackCount);
+// whenDrawn, if given, is called with the view on the screen, before the wait.
+void ShowGodsEyeView(const TrackLog& log, int trackCount,
+                     const std::function<void()>& whenDrawn = {});

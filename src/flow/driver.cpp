@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "flow/random_scenario.h"
+#include "flow/run_watch.h"
 #include "pages/pages.h"
 #include "setup/setup_menu.h"
 
@@ -26,9 +27,11 @@ void RunProgram() {
   FlightState flight;
   TrackLog log;
 
+  WatchNewSession();
   ShowTitle();
   bool another = true;
   if (IsQuickStart(CommandLineText())) {
+    NameNextRuns("quick start");
     QuickStart(scenario, flight);
     StartRunScreen(flight);
     SetTrackFix(scenario.fixRadial, scenario.fixDme, log);
@@ -38,6 +41,7 @@ void RunProgram() {
     ShowInstructions();
   }
   while (another) {
+    NameNextRuns("random");
     ClearTrackLog(log, flight.trackCount);
     GenerateRandomScenario(scenario);
     scenario.menuChoice = 0;

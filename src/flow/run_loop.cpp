@@ -11,6 +11,7 @@
 #include "flight/flight_tick.h"
 #include "flight/navigation.h"
 #include "flow/driver.h"
+#include "flow/run_watch.h"
 
 namespace {
 
@@ -20,10 +21,19 @@ constexpr float firstRangeMargin = 15;  // the first end test cannot find the ra
 constexpr float passedFixRange = 10;
 const std::string escapeKey(1, '\x1b');
 
+bool PassedTheFix(const FlightState& flight) {
+  return flight.previousRange < passedFixRange && flight.previousRange < flight.rangeToFix;
+}
+
 bool RunHasEnded(const std::string& flightKey, const FlightState& flight) {
-  return flightKey == escapeKey ||
-         (flight.previousRange < passedFixRange && flight.previousRange < flight.rangeToFix) ||
-         flight.rangeToFix > runRangeLimit;
+  return flightKey == escapeKey || PassedTheFix(flight) || flight.rangeToFix > runRangeLimit;
+}
+
+// Which of the end test's conditions ended the run, in the order the test names them.
+RunEnding HowTheRunEnded(const std::string& flightKey, const FlightState& flight) {
+  if (flightKey == escapeKey) return RunEnding::Escape;
+  if (PassedTheFix(flight)) return RunEnding::PassedFix;
+  return RunEnding::BeyondLimit;
 }
 
 // The G key: the view takes no flight time, and the next tick redraws the whole instrument.
@@ -41,10 +51,13 @@ void HandleFlightKey(const std::string& flightKey, Scenario& scenario, FlightSta
                      TrackLog& log) {
   if (flightKey.size() != 1) return;  // none waiting, or an extended key
   switch (std::toupper(static_cast<unsigned char>(flightKey[0]))) {
-    case 'H':
+    case 'H': {
+      const float headingBefore = flight.heading;
       EnterFlightValue(flight.previousHeading, flight.heading, "Heading");
+      WatchHeadingEntry(headingBefore, flight.heading);
       RecordTrackPoint(flight.radial, flight.dme, flight.trackCount, log);
       break;
+    }
     case 'C':
       EnterFlightValue(flight.previousCourse, flight.course, "Course");
       break;
@@ -89,9 +102,13 @@ void FlyRun(Scenario& scenario, FlightState& flight, TrackLog& log) {
                   scenario.actualWindDirection, scenario.actualWindSpeed * scenario.slewRatio,
                   scenario.forecastWindDirection, scenario.forecastWindSpeed);
   RecordTrackPoint(flight.radial, flight.dme, flight.trackCount, log);
+  WatchRunStart(scenario, flight);
   Delay(firstPictureSeconds);
 
-  InstallTick(tickIntervalSeconds, [&scenario, &flight] { FlightTick(scenario, flight); });
+  InstallTick(tickIntervalSeconds, [&scenario, &flight] {
+    FlightTick(scenario, flight);
+    WatchRunTick(flight);
+  });
   TickOn();
 
   flight.rangeToFix = ComputeRangeToFix(flight.radial, flight.dme, scenario.fixRadial, scenario.fixDme);
@@ -103,6 +120,7 @@ void FlyRun(Scenario& scenario, FlightState& flight, TrackLog& log) {
     flightKey = ReadKey();
     HandleFlightKey(flightKey, scenario, flight, log);
   }
+  WatchRunEnding(HowTheRunEnded(flightKey, flight), flight);
 }
 
 bool EndRun(FlightState& flight, TrackLog& log) {
@@ -110,9 +128,11 @@ bool EndRun(FlightState& flight, TrackLog& log) {
   MoveCursor(23, 46);
   PrintFormatted("Distance from fix: ###.## miles", {static_cast<double>(flight.previousRange)});
   NewLine();
+  WatchRunReported();
   WaitForKey();
   RecordTrackPoint(flight.radial, flight.dme, flight.trackCount, log);
-  ShowGodsEyeView(log, flight.trackCount);
+  ShowGodsEyeView(log, flight.trackCount, [&flight] { WatchRunViewShown(flight); });
+  WatchRunEnded();
   SetScreenMode(0);
   MoveCursor(12, 15);
   const std::string anotherAnswer =

@@ -1,0 +1,41 @@
+// What one run was: the values flown, the path, how it ended. Kept by onlookers of the program's runs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "exercise/scenario.h"
+
+enum class RunEnding { PassedFix, Escape, BeyondLimit };
+
+// "passed the fix", "ESC", "beyond 450 NM": how a person would say it.
+const char* RunEndingText(RunEnding ending);
+
+// One position of the aircraft, as a tick committed it.
+struct PathSample {
+  float secondsFlown = 0;  // flight time since the first picture (pauses and views not counted)
+  float x = 0;             // NM east of the station
+  float y = 0;             // NM north of the station
+  float rangeToFix = 0;    // NM, as the run's end test saw it
+};
+
+struct RunRecord {
+  int number = 0;              // 1 for the first run of a session
+  std::string title;           // "random", "quick start" or the exercise's own title
+  Scenario scenario;           // the setup values as the run started
+  float startRadial = 0;       // where the run started, and the instrument's first values
+  float startDme = 0;
+  float initialHeading = 0;
+  float initialCourse = 0;
+  float initialBars = 0;
+  double startClock = 0;       // ClockSeconds at the first picture
+  std::vector<PathSample> path;  // the start, then one sample per tick
+
+  // Known once the run has ended.
+  RunEnding ending = RunEnding::Escape;
+  float missDistance = 0;      // the distance the report prints
+  float secondsFlown = 0;      // flight time from the first picture to the end
+  double endClock = 0;         // ClockSeconds when the report was printed
+  int headingChanges = 0;      // H entries that changed the heading
+  int trackPoints = 0;         // positions in the track log when the closing view was shown
+};

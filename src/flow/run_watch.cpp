@@ -1,0 +1,107 @@
+// Keeps the record of the run in progress and tells the onlookers.
+#include "flow/run_watch.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "console/console.h"
+#include "flight/navigation.h"
+
+namespace {
+
+struct Watch {
+  std::vector<RunWatcher*> watchers;
+  int runsStarted = 0;
+  std::string title = "random";
+  RunRecord run;
+  float timeBaseAtStart = 0;
+};
+
+Watch& TheWatch() {
+  static Watch watch;
+  return watch;
+}
+
+template <typename Call>
+void Tell(Call call) {
+  // A copy, so a watcher may remove itself while it is told.
+  const std::vector<RunWatcher*> watchers = TheWatch().watchers;
+  for (RunWatcher* watcher : watchers) call(*watcher, TheWatch().run);
+}
+
+void AddSample(const FlightState& flight) {
+  Watch& w = TheWatch();
+  const PlanePoint at = PlanePosition(flight.radial, flight.dme);
+  w.run.path.push_back({flight.timeBase - w.timeBaseAtStart, at.x, at.y, flight.rangeToFix});
+}
+
+}  // namespace
+
+void AddRunWatcher(RunWatcher& watcher) {
+  std::vector<RunWatcher*>& watchers = TheWatch().watchers;
+  if (std::find(watchers.begin(), watchers.end(), &watcher) == watchers.end())
+    watchers.push_back(&watcher);
+}
+
+void RemoveRunWatcher(RunWatcher& watcher) {
+  std::vector<RunWatcher*>& watchers = TheWatch().watchers;
+  watchers.erase(std::remove(watchers.begin(), watchers.end(), &watcher), watchers.end());
+}
+
+void WatchNewSession() {
+  Watch& w = TheWatch();
+  w.runsStarted = 0;
+  w.title = "random";
+  w.run = RunRecord{};
+}
+
+void NameNextRuns(std::string title) { TheWatch().title = std::move(title); }
+
+void WatchRunStart(const Scenario& scenario, const FlightState& flight) {
+  Watch& w = TheWatch();
+  w.run = RunRecord{};
+  w.run.number = ++w.runsStarted;
+  w.run.title = w.title;
+  w.run.scenario = scenario;
+  w.run.startRadial = flight.radial;
+  w.run.startDme = flight.dme;
+  w.run.initialHeading = flight.heading;
+  w.run.initialCourse = flight.course;
+  w.run.initialBars = flight.bars;
+  w.run.startClock = ClockSeconds();
+  w.timeBaseAtStart = flight.timeBase;
+  FlightState start = flight;
+  start.rangeToFix = ComputeRangeToFix(flight.radial, flight.dme, scenario.fixRadial, scenario.fixDme);
+  AddSample(start);
+  Tell([](RunWatcher& watcher, const RunRecord& run) { watcher.RunStarted(run); });
+}
+
+void WatchRunTick(const FlightState& flight) {
+  AddSample(flight);
+  Tell([](RunWatcher& watcher, const RunRecord& run) { watcher.RunTicked(run); });
+}
+
+void WatchHeadingEntry(float headingBefore, float headingAfter) {
+  if (headingAfter != headingBefore) ++TheWatch().run.headingChanges;
+}
+
+void WatchRunEnding(RunEnding ending, const FlightState& flight) {
+  Watch& w = TheWatch();
+  w.run.ending = ending;
+  w.run.missDistance = flight.previousRange;
+  w.run.secondsFlown = flight.timeBase - w.timeBaseAtStart;
+}
+
+void WatchRunReported() {
+  TheWatch().run.endClock = ClockSeconds();
+  Tell([](RunWatcher& watcher, const RunRecord& run) { watcher.RunReported(run); });
+}
+
+void WatchRunViewShown(const FlightState& flight) {
+  TheWatch().run.trackPoints = flight.trackCount;
+  Tell([](RunWatcher& watcher, const RunRecord& run) { watcher.RunViewShown(run); });
+}
+
+void WatchRunEnded() {
+  Tell([](RunWatcher& watcher, const RunRecord& run) { watcher.RunEnded(run); });
+}

@@ -1,0 +1,107 @@
+// What the program tells an onlooker about its runs, checked against what the screen shows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "flow/driver.h"
+#include "flow/run_watch.h"
+#include "support/headless_session.h"
+
+namespace {
+
+constexpr double titleSeconds = 4;
+constexpr double firstPictureSeconds = 5;
+
+struct Seen {
+  std::string event;
+  RunRecord run;
+  std::string bottomRow;  // row 23 of the screen at that moment
+};
+
+class Recorder : public RunWatcher {
+ public:
+  Recorder() { AddRunWatcher(*this); }
+  ~Recorder() override { RemoveRunWatcher(*this); }
+  void RunStarted(const RunRecord& run) override { Keep("started", run); }
+  void RunReported(const RunRecord& run) override { Keep("reported", run); }
+  void RunViewShown(const RunRecord& run) override { Keep("view", run); }
+  void RunEnded(const RunRecord& run) override { Keep("ended", run); }
+  void RunTicked(const RunRecord&) override { ++ticks; }
+  std::vector<Seen> seen;
+  int ticks = 0;
+
+ private:
+  void Keep(const char* event, const RunRecord& run) {
+    std::string row(CurrentScreen().cells[22], CurrentScreen().cells[22] + textColumns);
+    for (char& c : row) if (c == 0) c = ' ';
+    seen.push_back({event, run, row});
+  }
+};
+
+// 360 kt north from 40 NM south of the station, the fix 5 NM east of it: the
+// closest approach is 5 NM after 400 s.
+const char straightPass[] = "360\r1\r0\r0\r90\r5\r180\r40\r0\r";
+
+}  // namespace
+
+TEST(RunWatch, AStraightPassIsRecordedAsTheScreenShowsIt) {
+  Recorder recorder;
+  HeadlessSession session(43200);
+  session.Type(straightPass).Wait(titleSeconds + firstPictureSeconds + 420).Type("x").Wait(1)
+      .Type("x").Wait(1).Type("n\r");
+  SetCommandLineText("q");
+  session.Run([] { RunProgram(); });
+
+  std::vector<std::string> events;
+  for (const Seen& s : recorder.seen) events.push_back(s.event);
+  ASSERT_EQ(events, (std::vector<std::string>{"started", "reported", "view", "ended"}));
+  const RunRecord& run = recorder.seen.back().run;
+  EXPECT_EQ(run.number, 1);
+  EXPECT_EQ(run.title, "quick start");
+  EXPECT_EQ(run.ending, RunEnding::PassedFix);
+  EXPECT_FLOAT_EQ(run.scenario.trueAirspeed, 360);
+  EXPECT_FLOAT_EQ(run.startRadial, 180);
+  EXPECT_FLOAT_EQ(run.startDme, 40);
+  // The report on the screen and the record agree.
+  EXPECT_NE(recorder.seen[1].bottomRow.find("Distance from fix:   5.00 miles"), std::string::npos)
+      << recorder.seen[1].bottomRow;
+  EXPECT_NEAR(run.missDistance, 5.0, 0.005);
+  // The path starts 40 NM south and has one sample per tick flown; the aircraft
+  // went north at 6 NM a minute.
+  ASSERT_EQ(static_cast<int>(run.path.size()), recorder.ticks + 1);
+  EXPECT_NEAR(run.path.front().y, -40, 1e-4);
+  EXPECT_NEAR(run.path.front().x, 0, 1e-4);
+  EXPECT_NEAR(run.path.back().y, -40 + run.secondsFlown / 10, 0.01);
+  EXPECT_NEAR(run.secondsFlown, 401, 1.5);
+  EXPECT_EQ(run.trackPoints, 2);  // the start and the end
+  EXPECT_EQ(run.headingChanges, 0);
+}
+
+TEST(RunWatch, EscapeHeadingChangesAndRunNumbers) {
+  Recorder recorder;
+  HeadlessSession session(43200);
+  // H 090 changes the heading, H 090 again does not; ESC ends the run. Yes flies
+  // a second run (random, through the menu), ended at once with ESC.
+  session.Type(straightPass).Wait(titleSeconds + firstPictureSeconds + 20)
+      .Type("h90\r").Wait(3).Type("h90\r").Wait(3).Type("\x1b").Wait(1).Type("x").Wait(1)
+      .Type("x").Wait(1).Type("y\r").Wait(1).Type("12\r").Wait(firstPictureSeconds + 2)
+      .Type("\x1b").Wait(1).Type("x").Wait(1).Type("x").Wait(1).Type("n\r");
+  SetCommandLineText("q");
+  session.Run([] { RunProgram(); });
+
+  std::vector<RunRecord> ended;
+  for (const Seen& s : recorder.seen)
+    if (s.event == "ended") ended.push_back(s.run);
+  ASSERT_EQ(ended.size(), 2u);
+  EXPECT_EQ(ended[0].number, 1);
+  EXPECT_EQ(ended[0].ending, RunEnding::Escape);
+  EXPECT_EQ(ended[0].headingChanges, 1);
+  EXPECT_EQ(ended[0].trackPoints, 4);  // start, two H entries, end
+  EXPECT_EQ(ended[1].number, 2);
+  EXPECT_EQ(ended[1].title, "random");
+  EXPECT_EQ(ended[1].ending, RunEnding::Escape);
+  EXPECT_EQ(std::string(RunEndingText(RunEnding::BeyondLimit)), "beyond 450 NM");
+}
