@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <optional>
 #include <string>
@@ -42,6 +43,16 @@ struct Options {
   std::optional<double> clock;
   std::string text;
 };
+
+// The local date today, "YYYY-MM-DD": the date of the session about to start.
+std::string LocalDateToday() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local) == nullptr) return "";
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
 
 int Refuse(const std::string& problem) {
   std::fprintf(stderr, "zek: %s\n", problem.c_str());
@@ -125,6 +136,7 @@ int main(int argc, char** argv) {
   Options options;
   if (const int status = ReadOptions(argc, argv, options); status >= 0) return status;
   SetCommandLineText(options.text);
+  SetSessionDate(LocalDateToday());
   try {
     if (options.headless) return RunHeadless(*options.script, options.clock.value_or(defaultClockStart));
 #ifdef ZEK_WINDOW

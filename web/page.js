@@ -41,6 +41,12 @@
                       loaded.getMilliseconds() / 1000;
   const performanceAtLoad = performance.now();
   function Clock() { return clockAtLoad + (performance.now() - performanceAtLoad) / 1000; }
+  // The local date of that moment, YYYY-MM-DD: the date of the session.
+  function SessionDate() {
+    const two = (n) => String(n).padStart(2, "0");
+    return String(loaded.getFullYear()).padStart(4, "0") + "-" + two(loaded.getMonth() + 1) + "-" +
+           two(loaded.getDate());
+  }
 
   // ---- Command-line text: the query, decoded ----
 
@@ -216,6 +222,7 @@
 
   window.zekPage = {
     clock: Clock,
+    sessionDate: SessionDate,
     commandLineText: CommandLineText,
     present: Present,
     takeKey: TakeKey,

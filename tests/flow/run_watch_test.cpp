@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "flow/driver.h"
+#include "exercise/session_time.h"
 #include "flow/run_watch.h"
 #include "support/headless_session.h"
 
@@ -104,4 +105,23 @@ TEST(RunWatch, EscapeHeadingChangesAndRunNumbers) {
   EXPECT_EQ(ended[1].title, "random");
   EXPECT_EQ(ended[1].ending, RunEnding::Escape);
   EXPECT_EQ(std::string(RunEndingText(RunEnding::BeyondLimit)), "beyond 450 NM");
+}
+
+TEST(SessionTime, DateAndClockAsPeopleWriteThem) {
+  struct Case {
+    const char* date;
+    double clock;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"2026-12-22", 43200, "2026-12-22T12:00:00"},
+      {"2026-12-22", 3599.99, "2026-12-22T00:59:59"},
+      {"2026-12-31", 86400 + 61, "2027-01-01T00:01:01"},   // past midnight into a new year
+      {"2028-02-28", 86400 * 1.5, "2028-02-29T12:00:00"},  // a leap day
+      {"2027-02-28", 86400, "2027-03-01T00:00:00"},
+      {"", 43261, "12:01:01"},                             // no date: the time alone
+      {"2026-13-01", 0, "00:00:00"},                       // not a date
+      {"2026-12-22", -5, "2026-12-22T00:00:00"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LocalDateTimeText(c.date, c.clock), c.expected) << c.date;
 }

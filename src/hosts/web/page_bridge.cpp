@@ -20,6 +20,14 @@ EM_JS(void, zek_page_command_line_copy, (char* buffer, int size), {
   stringToUTF8(Module["zekPage"].commandLineText(), buffer, size);
 });
 
+EM_JS(int, zek_page_session_date_length, (), {
+  return lengthBytesUTF8(Module["zekPage"].sessionDate());
+});
+
+EM_JS(void, zek_page_session_date_copy, (char* buffer, int size), {
+  stringToUTF8(Module["zekPage"].sessionDate(), buffer, size);
+});
+
 EM_JS(void, zek_page_present, (const std::uint8_t* rgba, int size), {
   Module["zekPage"].present(HEAPU8.subarray(rgba, rgba + size));
 });
@@ -86,6 +94,10 @@ double PageClock() { return zek_page_clock(); }
 
 std::string PageCommandLineText() {
   return TextFromPage(zek_page_command_line_length, zek_page_command_line_copy);
+}
+
+std::string PageSessionDate() {
+  return TextFromPage(zek_page_session_date_length, zek_page_session_date_copy);
 }
 
 void PagePresent(const std::uint8_t* rgba) { zek_page_present(rgba, screenWidth * screenHeight * 4); }

@@ -11,6 +11,9 @@ double PageClock();
 // The command-line text: the page address's query, decoded ("" without one).
 std::string PageCommandLineText();
 
+// The local date the page loaded on, "YYYY-MM-DD".
+std::string PageSessionDate();
+
 // Shows a 640x350 frame of RGBA bytes on the canvas.
 void PagePresent(const std::uint8_t* rgba);
 

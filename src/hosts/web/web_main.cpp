@@ -32,6 +32,7 @@ int RunOnPage() {
 
 int main() {
   SetCommandLineText(PageCommandLineText());
+  SetSessionDate(PageSessionDate());
   try {
     return RunOnPage();
   } catch (const std::exception& failure) {
