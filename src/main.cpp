@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "exercise/session_inputs.h"
 #include "hosts/headless/headless_front_end.h"
 #include "hosts/headless/script.h"
 #ifdef ZEK_WINDOW
@@ -136,7 +137,7 @@ int main(int argc, char** argv) {
   Options options;
   if (const int status = ReadOptions(argc, argv, options); status >= 0) return status;
   SetCommandLineText(options.text);
-  SetSessionDate(LocalDateToday());
+  Session().date = LocalDateToday();
   try {
     if (options.headless) return RunHeadless(*options.script, options.clock.value_or(defaultClockStart));
 #ifdef ZEK_WINDOW

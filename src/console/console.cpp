@@ -89,11 +89,9 @@ Host& ActiveHost() {
 void StartConsole(Host& host) {
   ConsoleState& c = Console();
   std::string commandLine = std::move(c.commandLine);
-  std::string sessionDate = std::move(c.sessionDate);
   c.~ConsoleState();
   new (&c) ConsoleState();
   c.commandLine = std::move(commandLine);
-  c.sessionDate = std::move(sessionDate);
   c.host = &host;
   SetScreenMode(0);
 }
@@ -164,10 +162,6 @@ void NewLine() {
 }
 
 std::string CommandLineText() { return Console().commandLine; }
-
-std::string SessionDate() { return Console().sessionDate; }
-
-void SetSessionDate(std::string_view date) { Console().sessionDate = std::string(date); }
 
 void SetCommandLineText(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');

@@ -100,11 +100,6 @@ std::string InputText(std::string_view prompt, QuestionMark mark);
 // The command-line text, with leading blanks removed.
 std::string CommandLineText();
 void SetCommandLineText(std::string_view text);
-// The local date the session started on, "YYYY-MM-DD", as the front end read it
-// ("" when it gave none). Like the command-line text, an input of the session:
-// the console never reads the system's clock itself.
-std::string SessionDate();
-void SetSessionDate(std::string_view date);
 
 // While a digit field waits for keys, the host shows a text cursor here.
 void ShowInputCursor(int row, int column);

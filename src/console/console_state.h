@@ -42,7 +42,6 @@ struct ConsoleState {
 
   std::mt19937 random{0};
   std::string commandLine;
-  std::string sessionDate;
 };
 
 ConsoleState& Console();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "exercise/session_inputs.h"
 #include "flow/driver.h"
 #include "hosts/web/page_bridge.h"
 #include "hosts/web/web_host.h"
@@ -32,7 +33,7 @@ int RunOnPage() {
 
 int main() {
   SetCommandLineText(PageCommandLineText());
-  SetSessionDate(PageSessionDate());
+  Session().date = PageSessionDate();
   try {
     return RunOnPage();
   } catch (const std::exception& failure) {

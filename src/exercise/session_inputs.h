@@ -1,0 +1,16 @@
+// What a session is given besides keys and clock readings; a recording keeps them so a replay gets the same.
+#pragma once
+
+#include <string>
+
+struct SessionInputs {
+  std::string date;          // the local date the session started on, "YYYY-MM-DD" ("" unknown)
+  std::string student;       // who flies ("" when nobody said)
+  std::string exerciseName;  // the exercise as named on the command line or the page ("" for none)
+  std::string exerciseText;  // the exercise file's text
+};
+
+// The one set of the running session. Front ends fill it before the program
+// starts; the program only reads it. The console never reads the system's
+// clock or the environment itself: these are inputs like the keys.
+SessionInputs& Session();
