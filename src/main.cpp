@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/shown_picture.h"
+#include "console/shown_text.h"
 #include "exercise/session_inputs.h"
 #include "hosts/headless/headless_front_end.h"
 #include "hosts/headless/script.h"
@@ -34,12 +36,18 @@ const char usage[] =
     "  --script FILE      the key script of the headless run ('-' reads standard input)\n"
     "  --clock SECONDS    headless: the clock at start, seconds since midnight (default 43200)\n"
     "  --fullscreen       desktop window: start in full screen (F11 or Alt+Enter toggles)\n"
-    "  --help             print this help and exit\n"
-    "  --version          print the version and exit\n";
+    "  --aspect 4:3       show the picture at the classic 4:3 proportions instead of with\n"
+    "                     round instruments (window; headless: the script's picture command)\n"
+    "  -h, --help         print this help and exit\n"
+    "  -V, --version      print the version and the licence and exit\n";
+
+const char licenceLine[] =
+    "Licence: MIT (see LICENSE); the 8x14 font, from Terminus Font, under the SIL Open Font License 1.1\n";
 
 struct Options {
   bool headless = false;
   bool fullscreen = false;
+  std::optional<ShownAspect> aspect;
   std::optional<std::string> script;
   std::optional<double> clock;
   std::string text;
@@ -77,12 +85,14 @@ int ReadOptions(int argc, char** argv, Options& options) {
     }
 
     std::string_view name = argument;
+    if (argument == "-h") name = "--help";
+    if (argument == "-V") name = "--version";
     std::optional<std::string> attached;  // --script=FILE
     if (const std::size_t equals = argument.find('='); equals != std::string_view::npos) {
       name = argument.substr(0, equals);
       attached = std::string(argument.substr(equals + 1));
     }
-    const bool takesValue = name == "--script" || name == "--clock";
+    const bool takesValue = name == "--script" || name == "--clock" || name == "--aspect";
     if (attached && !takesValue) return Refuse(std::string(name) + " takes no value");
     std::string value;
     if (takesValue) {
@@ -100,13 +110,19 @@ int ReadOptions(int argc, char** argv, Options& options) {
       return 0;
     }
     if (name == "--version") {
-      std::printf("zek %s\n", ZEK_VERSION);
+      std::printf("zek %s\n%s", ZEK_VERSION, licenceLine);
       return 0;
     }
     if (name == "--headless") {
       options.headless = true;
     } else if (name == "--fullscreen") {
       options.fullscreen = true;
+    } else if (name == "--aspect") {
+      if (options.aspect) return Refuse("--aspect is given twice");
+      ShownAspect aspect{};
+      if (!ParseShownAspect(value, aspect))
+        return Refuse("--aspect takes only 4:3 (the default shows round instruments), not '" + ShownText(value) + "'");
+      options.aspect = aspect;
     } else if (name == "--script") {
       if (options.script) return Refuse("--script is given twice");
       if (value.empty()) return Refuse("--script needs a file name");
@@ -139,9 +155,10 @@ int main(int argc, char** argv) {
   SetCommandLineText(options.text);
   Session().date = LocalDateToday();
   try {
-    if (options.headless) return RunHeadless(*options.script, options.clock.value_or(defaultClockStart));
+    const ShownAspect aspect = options.aspect.value_or(ShownAspect::Round);
+    if (options.headless) return RunHeadless(*options.script, options.clock.value_or(defaultClockStart), aspect);
 #ifdef ZEK_WINDOW
-    return RunWindow(options.fullscreen);
+    return RunWindow(options.fullscreen, aspect);
 #else
     return Refuse("the desktop window is not built in this program; use --headless --script FILE");
 #endif

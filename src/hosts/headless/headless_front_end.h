@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include "console/shown_picture.h"
+
 // Runs the whole program on the script read from scriptPath ("-": standard input)
-// with the virtual clock starting at clockStart; returns the exit status.
-int RunHeadless(const std::string& scriptPath, double clockStart);
+// with the virtual clock starting at clockStart; returns the exit status. The
+// script's picture command draws the screen at the given proportions.
+int RunHeadless(const std::string& scriptPath, double clockStart, ShownAspect aspect = ShownAspect::Round);

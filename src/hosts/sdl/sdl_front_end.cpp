@@ -20,8 +20,6 @@
 namespace {
 
 constexpr int failedToOpen = 2;
-constexpr int smallestWidth = 640;  // the window can shrink this far and no further
-constexpr int smallestHeight = 480;
 constexpr Uint32 frameWaitMilliseconds = 300;
 
 int CannotOpen() {
@@ -55,19 +53,19 @@ SDL_Rect UsableArea(int display) {
   return usable;
 }
 
-// The largest whole multiple of 640x480 that fits the usable area of the
-// first display, centred on it.
-SDL_Rect StartingPlace() {
+// The largest whole multiple of the picture's width whose shown picture fits
+// the usable area of the first display, centred on it.
+SDL_Rect StartingPlace(ShownAspect aspect) {
   const SDL_Rect usable = UsableArea(0);
-  const int multiple = WholeMultipleFitting(usable.w, usable.h);
-  const int width = 640 * multiple;
-  const int height = 480 * multiple;
+  const int multiple = WholeMultipleFitting(usable.w, usable.h, aspect);
+  const int width = screenWidth * multiple;
+  const int height = ShownHeightAt(width, aspect);
   return SDL_Rect{usable.x + (usable.w - width) / 2, usable.y + (usable.h - height) / 2, width, height};
 }
 
 // The window manager's frame is known only once the window is up: when the
 // framed window does not fit, it takes the next smaller multiple, centred.
-void FitFrameOnDisplay(SDL_Window* window) {
+void FitFrameOnDisplay(SDL_Window* window, ShownAspect aspect) {
   int top = 0, left = 0, bottom = 0, right = 0;
   // The frame arrives as an event shortly after the window is up, and never
   // without a window manager; this short wait happens once, at the start.
@@ -83,10 +81,10 @@ void FitFrameOnDisplay(SDL_Window* window) {
   const SDL_Rect usable = UsableArea(display < 0 ? 0 : display);
   int width = 0, height = 0;
   SDL_GetWindowSize(window, &width, &height);
-  const int multiple = WholeMultipleFitting(usable.w - left - right, usable.h - top - bottom);
-  if (640 * multiple >= width) return;
-  width = 640 * multiple;
-  height = 480 * multiple;
+  const int multiple = WholeMultipleFitting(usable.w - left - right, usable.h - top - bottom, aspect);
+  if (screenWidth * multiple >= width) return;
+  width = screenWidth * multiple;
+  height = ShownHeightAt(width, aspect);
   SDL_SetWindowSize(window, width, height);
   SDL_SetWindowPosition(window, usable.x + (usable.w - width - left - right) / 2 + left,
                         usable.y + (usable.h - height - top - bottom) / 2 + top);
@@ -134,7 +132,7 @@ class SignalWatcher {
 
 }  // namespace
 
-int RunWindow(bool fullscreen) {
+int RunWindow(bool fullscreen, ShownAspect aspect) {
   SignalWatcher signals;  // first, so that every thread SDL starts blocks the signals too
   SDL_SetHint(SDL_HINT_APP_NAME, "ZEK");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -156,20 +154,21 @@ int RunWindow(bool fullscreen) {
     return failedToOpen;
   }
   if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) TolerateWindowsThatWentAway();
-  const SDL_Rect place = StartingPlace();
+  const SDL_Rect place = StartingPlace(aspect);
   sdl.window = SDL_CreateWindow("ZEK", place.x, place.y, place.w, place.h,
                                 SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (sdl.window == nullptr) return CannotOpen();
-  SDL_SetWindowMinimumSize(sdl.window, smallestWidth, smallestHeight);
+  // As small as the picture at its own width, and no smaller.
+  SDL_SetWindowMinimumSize(sdl.window, screenWidth, ShownHeightAt(screenWidth, aspect));
   if (fullscreen) SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
 
   if (SDL_GetWindowSurface(sdl.window) == nullptr) return CannotOpen();
   SDL_ShowWindow(sdl.window);
-  if (!fullscreen) FitFrameOnDisplay(sdl.window);
+  if (!fullscreen) FitFrameOnDisplay(sdl.window, aspect);
   if (fullscreen) SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
 
-  SdlHost host(sdl.window);
+  SdlHost host(sdl.window, aspect);
   if (!signals.Signalled()) RunProgramOn(host);
   return 0;
 }

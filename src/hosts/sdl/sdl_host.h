@@ -30,7 +30,7 @@ class WindowClock {
 class SdlHost : public Host {
  public:
   // The window stays the caller's; the host draws into its surface.
-  explicit SdlHost(SDL_Window* window);
+  SdlHost(SDL_Window* window, ShownAspect aspect);
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
 
@@ -56,6 +56,7 @@ class SdlHost : public Host {
   void Show();
 
   SDL_Window* window_;
+  ShownAspect aspect_;
   WindowClock clock_;
 
   std::uint8_t picture_[screenHeight][screenWidth] = {};  // as last presented
