@@ -35,7 +35,7 @@ fail() {
 }
 
 for tool in Xvfb openbox xprop xdotool import convert python3; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (tools/deps.sh installs it)"
+  command -v "$tool" >/dev/null || fail "$tool is missing (bash tools/deps.sh test installs it)"
 done
 
 # A free display: a server that cannot have its display number gives up at once.
