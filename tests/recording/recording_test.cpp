@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -248,3 +251,129 @@ TEST(Recording, RefusesWhatIsNotAWholeRecordingOfThisFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lines again with their checksums made right: an edit the checksum cannot catch.
+std::string Rechecksummed(std::vector<std::string> lines) {
+  std::string text = lines[0] + "\n";
+  std::uint32_t crc = ContinueCrc32(0, text);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::string body = lines[i].substr(0, lines[i].size() - 9);
+    const std::uint32_t sum = ContinueCrc32(crc, body);
+    char tail[12];
+    std::snprintf(tail, sizeof tail, " %08x\n", static_cast<unsigned>(sum));
+    crc = ContinueCrc32(sum, tail);
+    text += body + tail;
+  }
+  return text;
+}
+
+}  // namespace
+
+TEST(Replay, StopsAtTheFirstEventTheProgramDoesNotAskFor) {
+  const std::vector<std::string> good = Lines(RecordScript(quickStartRun, "q").text);
+  // The first wait with keys in it, and the line with the most readings.
+  std::size_t keyLine = 0, readingsLine = 0;
+  for (std::size_t i = 7; i < good.size() && (keyLine == 0 || readingsLine == 0); ++i) {
+    const std::vector<std::string_view> tokens = [&] {
+      std::vector<std::string_view> t;
+      std::string_view rest(good[i]);
+      while (!rest.empty()) {
+        const std::size_t blank = rest.find(' ');
+        t.push_back(rest.substr(0, blank));
+        rest = blank == std::string_view::npos ? "" : rest.substr(blank + 1);
+      }
+      return t;
+    }();
+    if (keyLine == 0 && tokens.size() > 3 && tokens[tokens.size() - 4] == "w") keyLine = i + 1;
+    if (readingsLine == 0 && tokens.size() >= 5 && tokens[0] != "w") readingsLine = i + 1;
+  }
+  ASSERT_GT(keyLine, 0u);
+  ASSERT_GT(readingsLine, 0u);
+
+  const struct {
+    const char* name;
+    std::size_t line;
+    std::function<void(std::vector<std::string>&)> edit;
+    std::string error;
+  } cases[] = {
+      {"a wait's request changed", keyLine,
+       [&](std::vector<std::string>& l) {
+         std::string& line = l[keyLine - 1];
+         const std::size_t w = line.find("w ");
+         line[w + 2] = line[w + 2] == '0' ? '1' : '0';
+       },
+       "the program waits for something else than the recording's wait asked for"},
+      {"a clock reading taken out", readingsLine,
+       [&](std::vector<std::string>& l) { l[readingsLine - 1].erase(0, l[readingsLine - 1].find(' ') + 1); },
+       "the program reads the clock where the recording has a wait"},
+      {"a wait put in", readingsLine,
+       [&](std::vector<std::string>& l) { l.insert(l.begin() + static_cast<long>(readingsLine) - 1, "w 0000 a 00000000"); },
+       "the program reads the clock where the recording has a wait"},
+      {"the end taken out", good.size(),
+       [&](std::vector<std::string>& l) { l.back() = "w 0000 00000000"; l.push_back("end 00000000"); },
+       "the program has ended where the recording goes on"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = good;
+    c.edit(lines);
+    Recording recording;
+    std::string error;
+    ASSERT_TRUE(ParseRecording(Rechecksummed(lines), recording, error)) << error;
+    const Replayed replayed = Replay(recording);
+    EXPECT_EQ(replayed.outcome.error,
+              "recording r.zekrec line " + std::to_string(c.line) + ": the replay does not follow the recording: " + c.error);
+  }
+}
+
+// Cut anywhere, a recording replays every event before the cut, the same
+// screens as the session, and says it stops early; a flipped byte anywhere is
+// refused. Never a crash or a hang.
+TEST(Replay, CutRecordingsReplayWhatTheyHaveAndFlippedBytesAreRefused) {
+  const Recorded recorded = RecordScript(setupRun, "");
+  const std::string& text = recorded.text;
+  const std::size_t headerEnd = text.find("\n", text.find("exercise-text")) + 1;
+  int replayedCuts = 0;
+  for (std::size_t cut = 97; cut < text.size(); cut += 97) {
+    SCOPED_TRACE("cut at byte " + std::to_string(cut));
+    Recording recording;
+    std::string error;
+    const bool read = ParseRecording(text.substr(0, cut), recording, error);
+    if (cut < headerEnd) {
+      EXPECT_FALSE(read);
+      EXPECT_TRUE(error.find("stops before its session begins") != std::string::npos ||
+                  error.find("its first line is cut") != std::string::npos)
+          << error;
+      continue;
+    }
+    ASSERT_TRUE(read) << error;
+    EXPECT_FALSE(recording.complete);
+    const Replayed replayed = Replay(recording);
+    EXPECT_EQ(replayed.outcome.error, "");
+    EXPECT_NE(replayed.outcome.stoppedEarly.find("the recording stops early"), std::string::npos);
+    std::size_t waits = 0;
+    for (const RecordingEvent& event : recording.events) waits += event.kind == RecordingEvent::Kind::Wait;
+    ASSERT_EQ(replayed.screens.size(), waits);
+    EXPECT_TRUE(std::equal(replayed.screens.begin(), replayed.screens.end(), recorded.screens.begin()));
+    ++replayedCuts;
+  }
+  EXPECT_GT(replayedCuts, 10);
+
+  for (std::size_t at = 0; at < text.size(); at += 3) {
+    SCOPED_TRACE("byte " + std::to_string(at) + " flipped");
+    std::string flipped = text;
+    flipped[at] = static_cast<char>(flipped[at] ^ 0x04);
+    Recording recording;
+    std::string error;
+    const bool read = ParseRecording(flipped, recording, error);
+    if (at + 1 == text.size()) {
+      // The last line break flipped reads as the last line cut in two.
+      EXPECT_TRUE(read && !recording.complete) << error;
+    } else {
+      EXPECT_FALSE(read);
+      EXPECT_EQ(error.rfind("line ", 0), 0u) << error;
+    }
+  }
+}
