@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "console/console.h"
+#include "debrief/debrief_map.h"
+#include "exercise/session_inputs.h"
+#include "exercise/session_time.h"
 #include "flow/run_watch.h"
 #include "hosts/headless/png.h"
 #include "recording/replay.h"
@@ -117,6 +120,20 @@ class ReplayPictures : public RunWatcher {
 
   void RunReported(const RunRecord& run) override { Write(RunFile(run, "end.png"), CurrentScreen()); }
   void RunViewShown(const RunRecord& run) override { Write(RunFile(run, "view.png"), CurrentScreen()); }
+  // The run is complete: its debrief map, captioned with who flew it and when it started.
+  void RunEnded(const RunRecord& run) override {
+    if (!error_.empty()) return;
+    const DebriefCaption caption{Session().student, LocalDateTimeText(Session().date, run.startClock)};
+    const std::string svg = DebriefMapSvg(run, caption);
+    const std::string file = RunFile(run, "debrief.svg");
+    const std::string path = folder_.PathOf(file);
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    bool written = out != nullptr && std::fwrite(svg.data(), 1, svg.size(), out) == svg.size();
+    const std::string reason = std::strerror(errno);
+    if (out != nullptr && std::fclose(out) != 0) written = false;
+    if (out != nullptr) folder_.Written(file);
+    if (!written) error_ = "cannot write " + path + ": " + reason;
+  }
 
   const std::string& Error() const { return error_; }
 
