@@ -172,6 +172,17 @@ bool ReadHeaderField(int index, std::string_view body, RecordingHeader& header, 
   return true;
 }
 
+// A reading as the writer wrote it: a difference from the one before, or "=" and the reading.
+bool ReadReading(std::string_view token, double& previous, double& clock) {
+  double value = 0;
+  const bool absolute = !token.empty() && token.front() == '=';
+  if (!ReadDecimal(absolute ? token.substr(1) : token, value)) return false;
+  clock = absolute ? value : previous + value;
+  if (!std::isfinite(clock)) return false;
+  previous = clock;
+  return true;
+}
+
 // The events of one line; false with problem set when the line makes no sense.
 bool ReadEventLine(std::string_view body, int line, double& previous, Recording& recording,
                    std::string& problem) {
@@ -183,18 +194,10 @@ bool ReadEventLine(std::string_view body, int line, double& previous, Recording&
     RecordingEvent reading;
     reading.kind = RecordingEvent::Kind::Clock;
     reading.line = line;
-    double value = 0;
-    const bool absolute = token.front() == '=';
-    if (!ReadDecimal(absolute ? token.substr(1) : token, value)) {
+    if (!ReadReading(token, previous, reading.clock)) {
       problem = "'" + std::string(token.substr(0, 40)) + "' is not a clock reading";
       return false;
     }
-    reading.clock = absolute ? value : previous + value;
-    if (!std::isfinite(reading.clock)) {
-      problem = "a clock reading is out of range";
-      return false;
-    }
-    previous = reading.clock;
     recording.events.push_back(std::move(reading));
   }
   if (i == tokens.size()) {
@@ -218,11 +221,15 @@ bool ReadEventLine(std::string_view body, int line, double& previous, Recording&
     problem = "a wait without the four hex digits of its request";
     return false;
   }
-  if (last.endsProgram && i + 2 != tokens.size()) {
+  if (i + 2 >= tokens.size() || !ReadReading(tokens[i + 2], previous, last.clock)) {
+    problem = "a wait without the clock reading of its end";
+    return false;
+  }
+  if (last.endsProgram && i + 3 != tokens.size()) {
     problem = "something follows the wait that ended the program";
     return false;
   }
-  for (std::size_t k = i + 2; k < tokens.size(); ++k) {
+  for (std::size_t k = i + 3; k < tokens.size(); ++k) {
     std::string key;
     if (!Unescape(tokens[k], key) || key.empty() || key.size() > longestKey) {
       problem = "'" + std::string(tokens[k].substr(0, 40)) + "' is not a key";
@@ -383,17 +390,22 @@ void RecordingWriter::WriteHeader(const RecordingHeader& header) {
   pending_.clear();
 }
 
-void RecordingWriter::Reading(double clock) {
-  if (!pending_.empty()) pending_ += ' ';
+std::string RecordingWriter::ReadingText(double clock) {
   const double difference = clock - previous_;
   std::string token = ShortestDecimal(difference);
   if (!std::isfinite(difference) || previous_ + std::strtod(token.c_str(), nullptr) != clock)
     token = "=" + ShortestDecimal(clock);
-  pending_ += token;
   previous_ = clock;
+  return token;
 }
 
-void RecordingWriter::Waited(std::uint16_t request, const std::vector<std::string>& keys, bool endsProgram) {
+void RecordingWriter::Reading(double clock) {
+  if (!pending_.empty()) pending_ += ' ';
+  pending_ += ReadingText(clock);
+}
+
+void RecordingWriter::Waited(std::uint16_t request, double ended, const std::vector<std::string>& keys,
+                             bool endsProgram) {
   std::string body = std::move(pending_);
   pending_.clear();
   if (!body.empty()) body += ' ';
@@ -401,6 +413,8 @@ void RecordingWriter::Waited(std::uint16_t request, const std::vector<std::strin
   const char code[5] = {hexDigits[request >> 12], hexDigits[(request >> 8) & 15], hexDigits[(request >> 4) & 15],
                         hexDigits[request & 15], '\0'};
   body += code;
+  body += ' ';
+  body += ReadingText(ended);
   if (!endsProgram) {
     for (const std::string& key : keys) {
       body += ' ';

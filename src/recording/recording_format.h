@@ -10,7 +10,7 @@
 //   student "..." ...                  exercise name and exercise text
 //   exercise-name "..." ...
 //   exercise-text "..." ...
-//   0 5 w 7f3e 1f00aa12                events, one line per host wait
+//   0 5 w 7f3e 0.5 a 1f00aa12          events, one line per host wait
 //   ...
 //   0.25 end 9a8b7c6d                  the program ended itself or was ended
 //
@@ -23,12 +23,15 @@
 //   - a reading is the difference from the reading before it (the first from the
 //     start clock) in the shortest decimal that gives back the same double, or
 //     "=" and the reading itself when a difference cannot give it back exactly;
-//   - "w CODE KEY..." is a wait: CODE is four hex digits that stand for what the
-//     console asked for (deadline and input cursor), and each KEY is a key the
-//     host pushed during the wait, kept or dropped, its bytes written as they are
-//     when printable and as \xHH otherwise (ENTER is \x0d, F1 is \x00\x3b);
-//   - "x CODE" is a wait the host ended the program in (the window closed, the
-//     script ran out);
+//   - "w CODE END KEY..." is a wait: CODE is four hex digits that stand for what
+//     the console asked for (deadline and input cursor); END is the host's clock
+//     when the wait ended, written as a reading is (the program does not see it:
+//     it places the wait in time for pictures and for a replay at the recorded
+//     pace); each KEY is a key the host pushed during the wait, kept or dropped,
+//     its bytes written as they are when printable and as \xHH otherwise (ENTER
+//     is \x0d, F1 is \x00\x3b);
+//   - "x CODE END" is a wait the host ended the program in (the window closed,
+//     the script ran out);
 //   - "end" is the last line: the program has ended.
 // A file that stops without "end" is a recording cut short, as a killed program
 // leaves it; a last line without its line break is a line cut in two.
@@ -56,7 +59,7 @@ struct RecordingHeader {
 struct RecordingEvent {
   enum class Kind { Clock, Wait, End };
   Kind kind = Kind::End;
-  double clock = 0;                 // Clock: the reading
+  double clock = 0;                 // Clock: the reading; Wait: the host's clock at its end
   std::uint16_t request = 0;        // Wait: the code of what the console asked for
   std::vector<std::string> keys;    // Wait: the keys pushed during it
   bool endsProgram = false;         // Wait: the host ended the program in it
@@ -88,11 +91,12 @@ class RecordingWriter {
 
   void WriteHeader(const RecordingHeader& header);
   void Reading(double clock);
-  void Waited(std::uint16_t request, const std::vector<std::string>& keys, bool endsProgram);
+  void Waited(std::uint16_t request, double ended, const std::vector<std::string>& keys, bool endsProgram);
   void Ended();
 
  private:
   void Emit(std::string body);
+  std::string ReadingText(double clock);
 
   Sink sink_;
   void* context_;

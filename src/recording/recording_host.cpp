@@ -29,10 +29,11 @@ void RecordingHost::Wait(const WaitRequest& request) {
   try {
     inner_.Wait(request);
   } catch (const ProgramEnded&) {
-    writer_.Waited(code, keys_, true);
+    writer_.Waited(code, inner_.Now(), keys_, true);
     throw;
   }
-  writer_.Waited(code, keys_, false);
+  // The end of the wait places it in time; the console does not get this reading.
+  writer_.Waited(code, inner_.Now(), keys_, false);
 }
 
 void RecordingHost::Present(const Screen& screen) { inner_.Present(screen); }

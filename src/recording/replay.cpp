@@ -26,6 +26,7 @@ class ReplayHost : public Host {
     const RecordingEvent& event = Next("reads the clock");
     if (event.kind != RecordingEvent::Kind::Clock) Diverge(event, "the program reads the clock where the recording has " + What(event));
     now_ = event.clock;
+    hostTime_ = now_;
     return now_;
   }
 
@@ -34,8 +35,9 @@ class ReplayHost : public Host {
     if (event.kind != RecordingEvent::Kind::Wait) Diverge(event, "the program waits where the recording has " + What(event));
     if (event.request != WaitRequestCode(request))
       Diverge(event, "the program waits for something else than the recording's wait asked for");
-    if (options_.onWait) options_.onWait(now_);
-    if (options_.pace != nullptr) Hold(request);
+    if (options_.onWait) options_.onWait(hostTime_);
+    if (options_.pace != nullptr) Hold(request, event.clock);
+    hostTime_ = event.clock;
     for (const std::string& key : event.keys) PushKey(key);
     if (event.endsProgram) throw ProgramEnded{};
   }
@@ -57,7 +59,7 @@ class ReplayHost : public Host {
   }
 
   ReplayOutcome& Outcome() {
-    outcome_.lastClock = now_;
+    outcome_.lastClock = hostTime_;
     return outcome_;
   }
 
@@ -104,15 +106,8 @@ class ReplayHost : public Host {
   }
 
   // At the recorded pace: shows the wait on the real host until its clock has
-  // run as far as the recording's next reading.
-  void Hold(const WaitRequest& request) {
-    double until = now_;
-    for (std::size_t k = next_; k < recording_.events.size(); ++k) {
-      if (recording_.events[k].kind == RecordingEvent::Kind::Clock) {
-        until = recording_.events[k].clock;
-        break;
-      }
-    }
+  // run as far since the start as the recording's had when the wait ended.
+  void Hold(const WaitRequest& request, double until) {
     Host& pace = *options_.pace;
     const double target = paceStart_ + (until - recording_.header.clockStart);
     WaitRequest shown = request;
@@ -130,6 +125,7 @@ class ReplayHost : public Host {
   const ReplayOptions& options_;
   std::size_t next_ = 0;
   double now_;
+  double hostTime_ = now_;  // the latest the recording says of the host's clock
   double paceStart_ = 0;
   ReplayOutcome outcome_;
 };

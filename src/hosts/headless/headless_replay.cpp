@@ -106,13 +106,15 @@ class ReplayPictures : public RunWatcher {
   ReplayPictures(PictureFolder& folder, double every, double clockStart)
       : folder_(folder), every_(every), clockStart_(clockStart), shown_(std::make_unique<Screen>()) {}
 
-  // At every wait: the moments before it showed the screen of the wait before.
+  // At every wait. The screen at a moment is the one of the wait under way
+  // then; a moment that a wait begins at exactly shows the first wait of that
+  // instant: everything due by then has been done, no key of that instant yet.
   void AtWait(double clock) {
     const double sessionSeconds = clock - clockStart_;
     for (;;) {
       const double moment = static_cast<double>(nextMoment_) * every_;
-      if (!(moment < sessionSeconds) || !error_.empty()) break;
-      Write(MomentName(moment), *shown_);
+      if (!(moment <= sessionSeconds) || !error_.empty()) break;
+      Write(MomentName(moment), moment < sessionSeconds ? *shown_ : CurrentScreen());
       ++nextMoment_;
     }
     *shown_ = CurrentScreen();
