@@ -360,15 +360,17 @@ bool ParseRecording(std::string_view text, Recording& recording, std::string& er
     error = LineError(1, "the file is empty, not a ZEK recording");
     return false;
   }
+  // The first line that is cut or missing.
+  const int cutLine = line + (at == text.size() ? 1 : 0);
   if (headerLinesRead < headerFieldCount) {
-    if (line == 1 && recording.header.formatVersion == 0) {
+    if (recording.header.formatVersion == 0) {
       error = LineError(1, "not a ZEK recording (its first line is cut or missing)");
     } else {
-      error = LineError(line, "the recording stops before its session begins");
+      error = LineError(cutLine, "the recording stops before its session begins");
     }
     return false;
   }
-  if (!recording.complete) recording.cutLine = line + (at == text.size() ? 1 : 0);
+  if (!recording.complete) recording.cutLine = cutLine;
   return true;
 }
 

@@ -229,7 +229,7 @@ TEST(Recording, RefusesWhatIsNotAWholeRecordingOfThisFormat) {
       {"no version", Edited(good, 1, [](std::string& l, auto&) { l = "zek-recording x zek 1.0.0"; }),
        "line 1: the format version is not a number"},
       {"first line cut", "zek-record", "line 1: not a ZEK recording"},
-      {"header cut", good.substr(0, good.find("student")), "line 4: the recording stops before its session begins"},
+      {"header cut", good.substr(0, good.find("student")), "line 5: the recording stops before its session begins"},
       {"student renamed", Edited(good, 4, [](std::string& l, auto&) { l.replace(9, 3, "Bob"); }),
        "line 4: the line does not match its checksum"},
       {"key changed", Edited(good, 10, [](std::string& l, auto&) { l[l.size() - 10] ^= 1; }),
