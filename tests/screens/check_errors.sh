@@ -62,6 +62,7 @@ expect 2 "not '4:3\\n.'" --aspect "$(printf '4:3\n.')"
 expect 2 "--aspect needs a value" --aspect
 expect 2 "--aspect is given twice" --headless --script fine.script --aspect 4:3 --aspect 4:3
 expect 2 "unknown option -v" -v
+expect 2 "--aspect is for the window and the script's picture command, not for --headless --replay" --headless --replay fine.script --aspect 4:3
 
 # Standard input as the script, and text - on standard output: 25 lines of 80 characters.
 if ! printf 'wait 2\ntext -\n' | "$zek" --headless --script - --clock 0 q >out.txt 2>err.txt; then
