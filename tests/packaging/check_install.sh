@@ -62,6 +62,10 @@ mandoc -T lint -W warning "$root/share/man/man6/zek.6" >"$work/mandoc.log" 2>&1 
 for section in NAME SYNOPSIS DESCRIPTION OPTIONS "SCRIPT COMMANDS" KEYS FILES "EXIT STATUS" EXAMPLES; do
   grep -q "^\.SH \"\?$section\"\?$" "$root/share/man/man6/zek.6" || fail "the man page has no $section section"
 done
+# Every option zek --help lists is in the man page.
+for option in $("$root/bin/zek" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+  grep -qF -- "\\-\\-${option#--}" "$root/share/man/man6/zek.6" || fail "the man page does not mention $option"
+done
 echo "mandoc -T lint: clean"
 
 # The installed program runs.
