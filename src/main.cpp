@@ -1,5 +1,7 @@
 // zek: reads the command line, picks the front end and runs the trainer on it.
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -9,7 +11,11 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/shown_text.h"
+#include "exercise/exercise_file.h"
 #include "exercise/session_inputs.h"
+#include "flow/exercise_setup.h"
+#include "flow/results_log.h"
 #include "hosts/headless/headless_front_end.h"
 #include "hosts/headless/script.h"
 #ifdef ZEK_WINDOW
@@ -34,6 +40,8 @@ const char usage[] =
     "  --script FILE      the key script of the headless run ('-' reads standard input)\n"
     "  --clock SECONDS    headless: the clock at start, seconds since midnight (default 43200)\n"
     "  --fullscreen       desktop window: start in full screen (F11 or Alt+Enter toggles)\n"
+    "  --exercise FILE    fly the exercise of a TOML file in place of random ones\n"
+    "  --results FILE     append a CSV row per run to FILE (the header when it is new)\n"
     "  --help             print this help and exit\n"
     "  --version          print the version and exit\n";
 
@@ -42,6 +50,8 @@ struct Options {
   bool fullscreen = false;
   std::optional<std::string> script;
   std::optional<double> clock;
+  std::optional<std::string> exercise;
+  std::optional<std::string> results;
   std::string text;
 };
 
@@ -82,7 +92,8 @@ int ReadOptions(int argc, char** argv, Options& options) {
       name = argument.substr(0, equals);
       attached = std::string(argument.substr(equals + 1));
     }
-    const bool takesValue = name == "--script" || name == "--clock";
+    const bool takesValue =
+        name == "--script" || name == "--clock" || name == "--exercise" || name == "--results";
     if (attached && !takesValue) return Refuse(std::string(name) + " takes no value");
     std::string value;
     if (takesValue) {
@@ -111,6 +122,14 @@ int ReadOptions(int argc, char** argv, Options& options) {
       if (options.script) return Refuse("--script is given twice");
       if (value.empty()) return Refuse("--script needs a file name");
       options.script = value;
+    } else if (name == "--exercise") {
+      if (options.exercise) return Refuse("--exercise is given twice");
+      if (value.empty()) return Refuse("--exercise needs a file name");
+      options.exercise = value;
+    } else if (name == "--results") {
+      if (options.results) return Refuse("--results is given twice");
+      if (value.empty()) return Refuse("--results needs a file name");
+      options.results = value;
     } else if (name == "--clock") {
       if (options.clock) return Refuse("--clock is given twice");
       double seconds = 0;
@@ -128,7 +147,47 @@ int ReadOptions(int argc, char** argv, Options& options) {
   if (!options.headless && options.clock) return Refuse("--clock needs --headless");
   if (options.headless && options.fullscreen)
     return Refuse("--fullscreen is for the desktop window, not for --headless");
+  if (options.exercise && (options.text == "q" || options.text == "Q"))
+    return Refuse("--exercise and the quick start 'q' are two ways of setting up one run; give one of them");
   return -1;
+}
+
+// The whole exercise file, at most a little more than an exercise may be;
+// false with the problem in error.
+bool ReadExerciseFile(const std::string& path, std::string& text, std::string& error) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) {
+    error = "cannot read exercise " + ShownText(path) + ": " + std::strerror(errno);
+    return false;
+  }
+  char buffer[8192];
+  std::size_t got;
+  while (text.size() <= exerciseSizeLimit && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+    text.append(buffer, got);
+  const bool failed = std::ferror(in) != 0;
+  const std::string reason = failed ? std::strerror(errno) : "";
+  std::fclose(in);
+  if (failed) {
+    error = "cannot read exercise " + ShownText(path) + ": " + reason;
+    return false;
+  }
+  return true;
+}
+
+// Takes the exercise into the session; false with the problem in error.
+bool TakeExercise(const std::string& path, Exercise& exercise, std::string& error) {
+  std::string text;
+  if (!ReadExerciseFile(path, text, error)) return false;
+  Session().exerciseName = path;
+  Session().exerciseText = std::move(text);
+  return ReadSessionExercise(exercise, error);
+}
+
+// The exercise's title and notes, where no screen of the trainer is disturbed.
+void ShowExercise(const Exercise& exercise) {
+  std::printf("Exercise: %s\n", exercise.title.c_str());
+  if (!exercise.notes.empty()) std::printf("%s\n", exercise.notes.c_str());
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -138,6 +197,17 @@ int main(int argc, char** argv) {
   if (const int status = ReadOptions(argc, argv, options); status >= 0) return status;
   SetCommandLineText(options.text);
   Session().date = LocalDateToday();
+  // A bad exercise or results file is refused before anything is flown.
+  std::string error;
+  Exercise exercise;
+  if (options.exercise && !TakeExercise(*options.exercise, exercise, error)) return Refuse(error);
+  ResultsFile results;
+  if (options.results && !results.Open(*options.results, error)) return Refuse(error);
+  if (options.exercise) ShowExercise(exercise);
+  std::optional<ResultsLog> log;
+  if (options.results) {
+    log.emplace([&results](const std::string& row, ResultRow state) { results.Keep(row, state); });
+  }
   try {
     if (options.headless) return RunHeadless(*options.script, options.clock.value_or(defaultClockStart));
 #ifdef ZEK_WINDOW
