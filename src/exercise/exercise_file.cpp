@@ -321,6 +321,7 @@ std::string ParseProblem(std::string_view description) {
       return "the key '" + ShownText(text.substr(open + 1, close - open - 1)) + "' is given twice";
   }
   std::string what = text;
+  if (what.find("leading zeroes") != std::string::npos) what += "; write such a value in quotes, as \"090\"";
   const std::string prefix = "Error while parsing ";
   if (what.rfind(prefix, 0) == 0) what = "not TOML (" + what.substr(prefix.size()) + ")";
   else what = "not TOML (" + what + ")";

@@ -149,6 +149,7 @@ TEST(ExerciseFile, BadFilesAreRefusedNamingTheLineAndTheKey) {
       {"heading = [1, 2]", "line 3: heading must be a heading 0 to 360 (such as 360 or \"090\") or \"fix\", not a list"},
       {"airspeed = 420\nairspeed = 300", "line 4: the key 'airspeed' is given twice"},
       {"airspeed = ", "line 3: not TOML (key-value pair: expected value"},
+      {"heading = 090", "line 3: not TOML (decimal integer: leading zeroes are prohibited; write such a value in quotes, as \"090\")"},
       {"this is not toml", "line 3: not TOML"},
   };
   for (const Case& c : cases) {
