@@ -61,7 +61,7 @@ expect_refused "cannot write results no-such-folder/r.csv: No such file or direc
 expect_refused "cannot write results folder.toml: Is a directory" --headless --script fly.script --results folder.toml
 
 # A good exercise: its title and notes on standard output, a row per run.
-"$zek" --headless --script fly.script --exercise "$examples/crosswind.toml" --results results.csv >out.txt 2>err.txt ||
+"$zek" --headless --script fly.script --exercise "$examples/crosswind.toml" --results results.csv --student "Kim, J." >out.txt 2>err.txt ||
   fail "the crosswind exercise ended with status $?: $(cat err.txt)"
 [ "$(head -n 1 out.txt)" = "Exercise: Fix to fix in a crosswind" ] || fail "the title was not printed: $(head -n 2 out.txt)"
 grep -q '^Forecast wind 270/30\. Fly the forecast heading' out.txt || fail "the notes were not printed"
@@ -74,12 +74,25 @@ header='date_time,student,exercise,airspeed_kt,slew,fix,start,forecast_wind,actu
 [ "$(grep -c "^date_time," results.csv)" -eq 1 ] || fail "the header was written more than once"
 [ "$(wc -l <results.csv)" -eq 4 ] || fail "the results file has $(wc -l <results.csv) lines, not a header and three rows"
 [ "$(grep -c $'\r$' results.csv)" -eq 4 ] || fail "the results file's lines do not end in CRLF"
-sed -n 2p results.csv | grep -q '^[0-9-]*T12:00:05,,Fix to fix in a crosswind,420,1,090/30,180/60,270/30,' ||
+sed -n 2p results.csv | grep -q '^[0-9-]*T12:00:05,"Kim, J.",Fix to fix in a crosswind,420,1,090/30,180/60,270/30,' ||
   fail "the crosswind row: $(sed -n 2p results.csv)"
 sed -n 2p results.csv | grep -q ',passed the fix,2'$'\r''$' || fail "the crosswind row's ending: $(sed -n 2p results.csv)"
-sed -n 3p results.csv | grep -q '^[0-9-]*T08:20:05,,random,420,1,' || fail "the random row: $(sed -n 3p results.csv)"
+sed -n 3p results.csv | grep -q '^[0-9-]*T08:20:05,[^,]*,random,420,1,' || fail "the random row: $(sed -n 3p results.csv)"
 # Ended on the report: the row is kept, without the track points the closing view would have added.
-sed -n 4p results.csv | grep -q ',Straight fix to fix,300,1,360/20,180/40,000/0,000/0,000,360,000,.*,passed the fix,'$'\r''$' ||
+sed -n 4p results.csv | grep -q '^[^,]*,[^,]*,Straight fix to fix,300,1,360/20,180/40,000/0,000/0,000,360,000,.*,passed the fix,'$'\r''$' ||
   fail "the row of a run ended on its report: $(sed -n 4p results.csv)"
+
+# A recording of a session flown with an exercise carries it: the replay needs no file.
+cp "$examples/crosswind.toml" handed-out.toml
+printf 'wait 4.5\ntype abcd\nwait 0.5\nscreen menu.png\ntype 12\\n\nwait 8000\nscreen report.png\nkey ENTER\nwait 1\nkey ENTER\nwait 1\ntype n\\n\n' >record.script
+"$zek" --headless --script record.script --exercise handed-out.toml --record session.zekrec >/dev/null 2>err.txt ||
+  fail "the recorded exercise session did not run: $(cat err.txt)"
+rm handed-out.toml
+"$zek" --headless --replay session.zekrec --pictures pictures --every 5 >/dev/null 2>err.txt ||
+  fail "the replay of the exercise session without its file: $(cat err.txt)"
+cmp -s menu.png pictures/t000005.png || fail "the replay's setup menu is not the recorded session's"
+cmp -s report.png pictures/run-1-end.png || fail "the replay's end report is not the recorded session's"
+expect_refused "--replay cannot go with --exercise" --headless --replay session.zekrec --exercise "$examples/straight.toml"
+expect_refused "--replay cannot go with --results" --headless --replay session.zekrec --results refused.csv
 
 exit $failed

@@ -39,6 +39,8 @@ class SdlHost : public Host {
   void Present(const Screen& screen) override;
 
   void ToggleFullScreen();
+  // For a replay: keys go nowhere, and ESC ends the program as closing does.
+  void EndOnEscapeOnly();
 
  private:
   struct BlinkingCursor {
@@ -68,4 +70,5 @@ class SdlHost : public Host {
   std::vector<std::uint32_t> rowPixels_;  // one target row, ARGB
   BlinkingCursor cursor_;
   int drawnCursorRow_ = 0;  // the cell row whose underline is drawn, 0 for none
+  bool escapeOnly_ = false;
 };
