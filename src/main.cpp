@@ -12,9 +12,7 @@
 #include "exercise/session_inputs.h"
 #include "hosts/headless/headless_front_end.h"
 #include "hosts/headless/script.h"
-#ifdef ZEK_WINDOW
-#include "hosts/sdl/sdl_front_end.h"
-#endif
+#include "window_loader.h"
 
 #ifndef ZEK_VERSION
 #define ZEK_VERSION "unknown"
@@ -141,7 +139,7 @@ int main(int argc, char** argv) {
   try {
     if (options.headless) return RunHeadless(*options.script, options.clock.value_or(defaultClockStart));
 #ifdef ZEK_WINDOW
-    return RunWindow(options.fullscreen);
+    return RunWindowFromModule(options.fullscreen);
 #else
     return Refuse("the desktop window is not built in this program; use --headless --script FILE");
 #endif
