@@ -8,9 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include "console/console.h"
+#include "console/shown_text.h"
 #include "exercise/session_inputs.h"
 #include "hosts/headless/headless_front_end.h"
+#include "hosts/headless/headless_replay.h"
 #include "hosts/headless/script.h"
 #include "window_loader.h"
 
@@ -22,6 +27,9 @@ namespace {
 
 constexpr int usageError = 2;
 constexpr double defaultClockStart = 43200;  // noon
+constexpr double defaultPictureInterval = 10;  // seconds of session time
+constexpr double shortestPictureInterval = 0.05;
+constexpr std::size_t longestStudentName = 100;
 
 const char usage[] =
     "usage: zek [OPTIONS] [TEXT]\n"
@@ -32,6 +40,12 @@ const char usage[] =
     "  --script FILE      the key script of the headless run ('-' reads standard input)\n"
     "  --clock SECONDS    headless: the clock at start, seconds since midnight (default 43200)\n"
     "  --fullscreen       desktop window: start in full screen (F11 or Alt+Enter toggles)\n"
+    "  --student NAME     who flies, kept in the recording (default: the login name)\n"
+    "  --record FILE      record the session into FILE as it goes (window or headless)\n"
+    "  --replay FILE      replay a recording: in the window at its pace (ESC ends it),\n"
+    "                     or with --headless at once\n"
+    "  --pictures DIR     with --headless --replay: PNG pictures of the session and its runs\n"
+    "  --every SECONDS    with --pictures: a picture every SECONDS of session time (default 10)\n"
     "  --help             print this help and exit\n"
     "  --version          print the version and exit\n";
 
@@ -40,8 +54,21 @@ struct Options {
   bool fullscreen = false;
   std::optional<std::string> script;
   std::optional<double> clock;
+  std::optional<std::string> student;
+  std::optional<std::string> record;
+  std::optional<std::string> replay;
+  std::optional<std::string> pictures;
+  std::optional<double> every;
   std::string text;
+  bool hasText = false;
 };
+
+// The name the system knows the user by: the login name, "" when there is none.
+std::string LoginName() {
+  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_name != nullptr) return entry->pw_name;
+  if (const char* user = std::getenv("USER"); user != nullptr) return user;
+  return "";
+}
 
 // The local date today, "YYYY-MM-DD": the date of the session about to start.
 std::string LocalDateToday() {
@@ -67,6 +94,7 @@ int ReadOptions(int argc, char** argv, Options& options) {
     if (!isOption) {
       if (!options.text.empty()) options.text += ' ';
       options.text += argument;
+      options.hasText = true;
       continue;
     }
     if (argument == "--") {
@@ -80,7 +108,8 @@ int ReadOptions(int argc, char** argv, Options& options) {
       name = argument.substr(0, equals);
       attached = std::string(argument.substr(equals + 1));
     }
-    const bool takesValue = name == "--script" || name == "--clock";
+    const bool takesValue = name == "--script" || name == "--clock" || name == "--student" || name == "--record" ||
+                            name == "--replay" || name == "--pictures" || name == "--every";
     if (attached && !takesValue) return Refuse(std::string(name) + " takes no value");
     std::string value;
     if (takesValue) {
@@ -116,12 +145,45 @@ int ReadOptions(int argc, char** argv, Options& options) {
         return Refuse("--clock needs seconds since midnight, a number >= 0 such as 43200, not '" +
                       value + "'");
       options.clock = seconds;
+    } else if (name == "--student") {
+      if (options.student) return Refuse("--student is given twice");
+      if (HasControlCharacter(value)) return Refuse("--student takes a name without control characters, not '" + ShownText(value) + "'");
+      if (value.size() > longestStudentName) return Refuse("--student takes a name of at most 100 characters");
+      options.student = value;
+    } else if (name == "--record" || name == "--replay" || name == "--pictures") {
+      std::optional<std::string>& slot =
+          name == "--record" ? options.record : name == "--replay" ? options.replay : options.pictures;
+      if (slot) return Refuse(std::string(name) + " is given twice");
+      if (value.empty()) return Refuse(std::string(name) + (name == "--pictures" ? " needs a folder name" : " needs a file name"));
+      slot = value;
+    } else if (name == "--every") {
+      if (options.every) return Refuse("--every is given twice");
+      double seconds = 0;
+      if (!ParseDecimalSeconds(value, seconds) || seconds < shortestPictureInterval)
+        return Refuse("--every needs seconds of session time, a number >= 0.05 such as 10, not '" + ShownText(value) + "'");
+      options.every = seconds;
     } else {
       return Refuse("unknown option " + std::string(name) + " (see zek --help)");
     }
   }
 
-  if (options.headless && !options.script) return Refuse("--headless needs --script FILE");
+  // A replay takes everything from its recording.
+  if (options.replay) {
+    if (options.script) return Refuse("--replay cannot go with --script: the keys come from the recording");
+    if (options.record) return Refuse("--replay cannot go with --record: a replay is not a new session");
+    if (options.clock) return Refuse("--replay cannot go with --clock: the clock comes from the recording");
+    if (options.student) return Refuse("--replay cannot go with --student: the recording names the student");
+    if (options.hasText) return Refuse("--replay cannot go with a command-line text: it comes from the recording");
+    if (options.pictures && !options.headless) return Refuse("--pictures needs --headless (zek --headless --replay FILE --pictures DIR)");
+    if (options.headless && options.fullscreen)
+      return Refuse("--fullscreen is for the desktop window, not for --headless");
+  } else if (options.pictures) {
+    return Refuse("--pictures needs --replay FILE (and --headless)");
+  }
+  if (options.every && !options.pictures) return Refuse("--every needs --pictures DIR");
+  if (options.replay) return -1;
+
+  if (options.headless && !options.script) return Refuse("--headless needs --script FILE (or --replay FILE)");
   if (!options.headless && options.script) return Refuse("--script needs --headless");
   if (!options.headless && options.clock) return Refuse("--clock needs --headless");
   if (options.headless && options.fullscreen)
@@ -134,12 +196,23 @@ int ReadOptions(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (const int status = ReadOptions(argc, argv, options); status >= 0) return status;
-  SetCommandLineText(options.text);
-  Session().date = LocalDateToday();
   try {
-    if (options.headless) return RunHeadless(*options.script, options.clock.value_or(defaultClockStart));
+    if (options.replay) {
+      if (options.headless)
+        return RunHeadlessReplay(*options.replay, options.pictures.value_or(""), options.every.value_or(defaultPictureInterval));
 #ifdef ZEK_WINDOW
-    return RunWindowFromModule(options.fullscreen);
+      return ReplayInWindowFromModule(*options.replay, options.fullscreen);
+#else
+      return Refuse("the desktop window is not built in this program; use --headless --replay FILE");
+#endif
+    }
+    SetCommandLineText(options.text);
+    Session().date = LocalDateToday();
+    Session().student = options.student ? *options.student : LoginName();
+    if (options.headless)
+      return RunHeadless(*options.script, options.clock.value_or(defaultClockStart), options.record.value_or(""));
+#ifdef ZEK_WINDOW
+    return RunWindowFromModule(options.fullscreen, options.record.value_or(""));
 #else
     return Refuse("the desktop window is not built in this program; use --headless --script FILE");
 #endif

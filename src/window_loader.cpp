@@ -18,8 +18,8 @@
 namespace {
 
 constexpr int cannotOpen = 2;
-constexpr const char* entryPoint = "ZekRunWindow";
-using WindowEntry = int (*)(bool);
+using RunEntry = int (*)(bool, const char*);
+using ReplayEntry = int (*)(const char*, bool);
 
 // The folder of the running executable, "" when the system does not say.
 std::string ExecutableFolder() {
@@ -33,13 +33,13 @@ std::string ExecutableFolder() {
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
-}  // namespace
-
-int RunWindowFromModule(bool fullscreen) {
+// The entry point of that name in the window module, loaded on first use; null, with
+// the problem told on standard error, when it cannot be had.
+void* WindowEntry(const char* entryPoint) {
   const std::string folder = ExecutableFolder();
   if (folder.empty()) {
     std::fprintf(stderr, "zek: cannot open a window: cannot find where zek itself is\n");
-    return cannotOpen;
+    return nullptr;
   }
   // The build tree keeps the module beside zek; an installation under PREFIX/lib/zek.
   const std::string slash = folder == "/" ? "" : "/";
@@ -59,19 +59,32 @@ int RunWindowFromModule(bool fullscreen) {
                  "zek: cannot open a window: the window module %s is neither beside zek nor in "
                  "../%s; 'zek --help' shows how to run without a window\n",
                  ZEK_WINDOW_MODULE_NAME, ZEK_WINDOW_MODULE_DIR);
-    return cannotOpen;
+    return nullptr;
   }
   void* module = dlopen(found->c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (module == nullptr) {
     std::fprintf(stderr, "zek: cannot open a window: cannot load %s: %s\n", found->c_str(),
                  dlerror());
-    return cannotOpen;
-  }
-  const auto entry = reinterpret_cast<WindowEntry>(dlsym(module, entryPoint));
-  if (entry == nullptr) {
-    std::fprintf(stderr, "zek: cannot open a window: %s has no %s\n", found->c_str(), entryPoint);
-    return cannotOpen;
+    return nullptr;
   }
   // The module stays loaded to the end: SDL's threads and exit handlers live in it.
-  return entry(fullscreen);
+  void* entry = dlsym(module, entryPoint);
+  if (entry == nullptr) {
+    std::fprintf(stderr, "zek: cannot open a window: %s has no %s\n", found->c_str(), entryPoint);
+  }
+  return entry;
+}
+
+}  // namespace
+
+int RunWindowFromModule(bool fullscreen, const std::string& recordPath) {
+  void* entry = WindowEntry("ZekRunWindow");
+  if (entry == nullptr) return cannotOpen;
+  return reinterpret_cast<RunEntry>(entry)(fullscreen, recordPath.c_str());
+}
+
+int ReplayInWindowFromModule(const std::string& recordingPath, bool fullscreen) {
+  void* entry = WindowEntry("ZekReplayInWindow");
+  if (entry == nullptr) return cannotOpen;
+  return reinterpret_cast<ReplayEntry>(entry)(recordingPath.c_str(), fullscreen);
 }

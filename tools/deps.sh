@@ -24,6 +24,7 @@ needs=(
   "node-acorn:/usr/share/nodejs/acorn/package.json"
   "chromium:/usr/bin/chromium"
   "python3:/usr/bin/python3"
+  "librsvg2-bin:/usr/bin/rsvg-convert"
 )
 
 missing=()

@@ -165,4 +165,7 @@ Host& CurrentHost();
 const Screen& CurrentScreen();
 // Called by hosts: a key typed, in typing order. Dropped when the buffer is full.
 void PushKey(std::string key);
+// A recording host hears every key pushed, kept or dropped, before the buffer
+// takes it; an empty function stops it. Nothing else changes with a listener.
+void ListenToPushedKeys(std::function<void(const std::string&)> listener);
 std::size_t KeysWaiting();

@@ -13,6 +13,8 @@
 
 #include "console/console.h"
 #include "flow/driver.h"
+#include "recording/recording_host.h"
+#include "recording/replay.h"
 #include "hosts/sdl/picture_layout.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/x11_errors.h"
@@ -126,9 +128,9 @@ class SignalWatcher {
   std::thread thread_;
 };
 
-}  // namespace
-
-int RunWindow(bool fullscreen) {
+// Opens the window and runs the session on its host; returns the exit status.
+template <typename Session>
+int InWindow(bool fullscreen, Session&& session) {
   SignalWatcher signals;  // first, so that every thread SDL starts blocks the signals too
   SDL_SetHint(SDL_HINT_APP_NAME, "ZEK");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -164,6 +166,50 @@ int RunWindow(bool fullscreen) {
 
   SdlHost host(sdl.window);
   if (!fullscreen) host.FitFrameWhenKnown([window = sdl.window] { return FitFrameOnDisplay(window); });
-  if (!signals.Signalled()) RunProgramOn(host);
-  return 0;
+  if (signals.Signalled()) return 0;
+  return session(host);
+}
+
+}  // namespace
+
+int RunWindow(bool fullscreen, const std::string& recordPath) {
+  RecordingFile recording;
+  std::string error;
+  if (!recordPath.empty() && !recording.Open(recordPath, error)) {
+    std::fprintf(stderr, "zek: %s\n", error.c_str());
+    return failedToOpen;
+  }
+  return InWindow(fullscreen, [&](SdlHost& host) {
+    if (recordPath.empty()) {
+      RunProgramOn(host);
+      return 0;
+    }
+    RunRecordedProgramOn(host, recording.Writer());
+    if (!recording.WriteError().empty()) {
+      std::fprintf(stderr, "zek: %s\n", recording.WriteError().c_str());
+      return failedToOpen;
+    }
+    return 0;
+  });
+}
+
+int ReplayInWindow(const std::string& recordingPath, bool fullscreen) {
+  Recording recording;
+  std::string error;
+  if (!ReadRecordingFile(recordingPath, recording, error)) {
+    std::fprintf(stderr, "zek: %s\n", error.c_str());
+    return failedToOpen;
+  }
+  return InWindow(fullscreen, [&](SdlHost& host) {
+    host.EndOnEscapeOnly();
+    ReplayOptions options;
+    options.pace = &host;
+    const ReplayOutcome outcome = ReplayRecording(recording, recordingPath, options);
+    if (!outcome.error.empty()) {
+      std::fprintf(stderr, "zek: %s\n", outcome.error.c_str());
+      return failedToOpen;
+    }
+    if (!outcome.stoppedEarly.empty()) std::fprintf(stderr, "zek: %s\n", outcome.stoppedEarly.c_str());
+    return 0;
+  });
 }

@@ -58,6 +58,8 @@ void SdlHost::FitFrameWhenKnown(std::function<bool()> fit) {
   fitFrameUntil_ = Now() + frameWatchSeconds;
 }
 
+void SdlHost::EndOnEscapeOnly() { escapeOnly_ = true; }
+
 void SdlHost::ToggleFullScreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -156,6 +158,11 @@ void SdlHost::HandleEvent(const SDL_Event& event, bool& keysPushed) {
     case SDL_TEXTINPUT: {
       const KeyTranslation translation = TranslateKeyEvent(event);
       if (translation.toggleFullScreen) ToggleFullScreen();
+      if (escapeOnly_) {
+        for (const std::string& key : translation.keys)
+          if (key == "\x1b") throw ProgramEnded{};
+        break;
+      }
       for (const std::string& key : translation.keys) PushKey(key);
       if (!translation.keys.empty()) keysPushed = true;
       break;

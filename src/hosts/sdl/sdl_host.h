@@ -45,6 +45,8 @@ class SdlHost : public Host {
   // wake-up until it answers true. For the first second the host wakes often
   // enough to ask even when no event comes.
   void FitFrameWhenKnown(std::function<bool()> fit);
+  // For a replay: keys go nowhere, and ESC ends the program as closing does.
+  void EndOnEscapeOnly();
 
  private:
   struct BlinkingCursor {
@@ -76,4 +78,5 @@ class SdlHost : public Host {
   std::vector<std::uint32_t> rowPixels_;  // one target row, ARGB
   BlinkingCursor cursor_;
   int drawnCursorRow_ = 0;  // the cell row whose underline is drawn, 0 for none
+  bool escapeOnly_ = false;
 };
