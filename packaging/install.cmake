@@ -7,7 +7,7 @@ set(ZEK_PACKAGING ${CMAKE_CURRENT_SOURCE_DIR}/packaging)
 # The web page, installed when it has been built (make web builds it there).
 set(ZEK_WEB_SITE ${CMAKE_CURRENT_SOURCE_DIR}/build-web/site CACHE PATH "The built web page to install under share/zek/web")
 
-install(TARGETS zek RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The program and its window module are installed beside their targets (CMakeLists.txt).
 
 install(FILES ${ZEK_PACKAGING}/${ZEK_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${ZEK_PACKAGING}/${ZEK_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

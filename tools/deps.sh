@@ -18,6 +18,7 @@ needs=(
   "run    libsdl2-dev        /usr/include/SDL2/SDL.h                      the desktop window"
   "run    libx11-dev         /usr/include/X11/Xlib.h                      the window's handling of X errors"
   "run    libpng-dev         /usr/include/png.h                           the headless front end's PNG pictures"
+  "run    libtomlplusplus-dev /usr/include/toml++/toml.h                 reads exercise files (TOML)"
   "run    librsvg2-bin       /usr/bin/rsvg-convert                        renders the icon's PNG sizes; shows debrief maps as pictures"
   "web    emscripten         /usr/bin/emcc                                compiles the trainer for the browser"
   "web    node-acorn         /usr/share/nodejs/acorn/package.json         Emscripten's JavaScript optimiser"

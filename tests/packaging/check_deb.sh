@@ -22,7 +22,7 @@ deb=$(find "$work/out" -maxdepth 1 -name 'zek_*.deb')
 [ -n "$deb" ] || fail "cpack made no zek_*.deb: $(ls "$work/out")"
 
 dpkg-deb -c "$deb" | awk '{ print $NF }' >"$work/contents.txt"
-for file in ./usr/bin/zek "./usr/share/applications/$app_id.desktop" "./usr/share/metainfo/$app_id.metainfo.xml" \
+for file in ./usr/bin/zek ./usr/lib/zek/zek-window.so "./usr/share/applications/$app_id.desktop" "./usr/share/metainfo/$app_id.metainfo.xml" \
   ./usr/share/man/man6/zek.6 ./usr/share/icons/hicolor/scalable/apps/zek.svg \
   ./usr/share/icons/hicolor/48x48/apps/zek.png ./usr/share/doc/zek/LICENSE; do
   grep -qxF "$file" "$work/contents.txt" || fail "the package lacks $file"
@@ -45,3 +45,10 @@ printf 'wait 4.5\ntype abcd\nwait 0.5\ntext %s\n' "$work/setup.txt" >"$work/setu
 cmp -s "$work/setup.txt" "$source_dir/tests/screens/expected/random_exercise.txt" ||
   fail "the unpacked zek's setup menu differs from the expected one: $(diff "$work/setup.txt" "$source_dir/tests/screens/expected/random_exercise.txt" | head -5)"
 echo "the unpacked zek runs headless: $("$unpacked" --version | head -1)"
+# It finds its window module where it was put: with SDL's display-less driver the
+# window opens and waits for keys until the timeout ends it (124); a module not
+# found or not loaded would end it at once with status 2.
+status=0
+SDL_VIDEODRIVER=dummy timeout 2 "$work/root/usr/bin/zek" >"$work/window.log" 2>&1 || status=$?
+[ "$status" -eq 124 ] || fail "the unpacked zek did not open its window (status $status): $(cat "$work/window.log")"
+echo "the unpacked zek loads its window module"

@@ -28,7 +28,7 @@ DESTDIR="$dest" cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 # The width and height in a PNG's header.
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d\n", $1 * 16777216 + $2 * 65536 + $3 * 256 + $4, $5 * 16777216 + $6 * 65536 + $7 * 256 + $8 }'; }
 
-for file in bin/zek "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml" \
+for file in bin/zek lib/zek/zek-window.so "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml" \
   share/man/man6/zek.6 share/icons/hicolor/scalable/apps/zek.svg share/doc/zek/LICENSE \
   share/doc/zek/terminus-font-LICENSE.txt; do
   [ -s "$root/$file" ] || fail "make install did not install $file"
@@ -77,6 +77,13 @@ printf 'wait 5\ntext %s\npicture %s\n' "$work/page1.txt" "$work/page1.png" >"$wo
 head -1 "$work/page1.txt" | grep -q '^    Welcome to ZEK\.' || fail "the installed zek's first page: $(head -1 "$work/page1.txt")"
 [ "$(png_size "$work/page1.png")" = 1280x875 ] || fail "the installed zek's picture is $(png_size "$work/page1.png")"
 echo "the installed zek runs: $(head -1 "$work/version.txt")"
+# It finds its window module where it was put: with SDL's display-less driver the
+# window opens and waits for keys until the timeout ends it (124); a module not
+# found or not loaded would end it at once with status 2.
+status=0
+SDL_VIDEODRIVER=dummy timeout 2 "$root/bin/zek" >"$work/window.log" 2>&1 || status=$?
+[ "$status" -eq 124 ] || fail "the installed zek did not open its window (status $status): $(cat "$work/window.log")"
+echo "the installed zek loads its window module"
 
 # make uninstall takes every file away again.
 bash "$source_dir/packaging/uninstall.sh" "$build" "$prefix" "$dest" >"$work/uninstall.log" ||
