@@ -4,6 +4,10 @@
 // page only through Module.zekPage below. The address's query is the
 // command-line text: index.html?q is the quick start.
 //
+// Every session on the keyboard is recorded: the program hands each line of
+// its recording to recordLine, and the "Download recording" link gives them
+// as one file; debriefMap offers each run's map as a link beside it.
+//
 // Test session: a test that sets window.zekTestSession = { script, clock }
 // before this file runs (Playwright's addInitScript) replaces the keyboard by
 // that key script, run with the headless front end's rules on a virtual clock
