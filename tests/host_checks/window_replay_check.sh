@@ -139,13 +139,14 @@ clock_start=$(sed -n '2s/^clock \([0-9.e+-]*\) .*/\1/p' "$work/session.zekrec")
 [ -n "$clock_start" ] || fail "the recording has no start clock on its second line"
 for entry in "${captures[@]}"; do
   read -r name before after <<<"$entry"
-  candidates=()
-  for picture in "$work"/pictures/t*.png; do
-    moment=${picture##*/t}
-    moment=${moment%.png}
-    awk -v m="$moment" -v b="$before" -v a="$after" -v s="$clock_start" \
-      'BEGIN { exit !(m + 0 >= b - s - 0.3 && m + 0 <= a - s + 0.3) }' && candidates+=("$picture")
-  done
+  # The pictures within 0.3 s of the capture, the nearest first.
+  mapfile -t candidates < <(
+    for picture in "$work"/pictures/t*.png; do
+      moment=${picture##*/t}
+      echo "${moment%.png} $picture"
+    done | awk -v b="$before" -v a="$after" -v s="$clock_start" '
+      { m = $1 + 0; mid = (b + a) / 2 - s; d = m > mid ? m - mid : mid - m }
+      m >= b - s - 0.3 && m <= a - s + 0.3 { print d, $2 }' | sort -n | cut -d' ' -f2)
   [ ${#candidates[@]} -gt 0 ] || fail "the replay has no picture near the moment of $name"
   found=$("${compare[@]}" pick "$work/$name.ppm" all "${candidates[@]}") ||
     fail "the window's $name is none of the replay's ${#candidates[@]} pictures around its session time"
