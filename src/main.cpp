@@ -22,9 +22,7 @@
 #include "hosts/headless/headless_front_end.h"
 #include "hosts/headless/headless_replay.h"
 #include "hosts/headless/script.h"
-#ifdef ZEK_WINDOW
-#include "hosts/sdl/sdl_front_end.h"
-#endif
+#include "window_loader.h"
 
 #ifndef ZEK_VERSION
 #define ZEK_VERSION "unknown"
@@ -263,7 +261,7 @@ int main(int argc, char** argv) {
       if (options.headless)
         return RunHeadlessReplay(*options.replay, options.pictures.value_or(""), options.every.value_or(defaultPictureInterval));
 #ifdef ZEK_WINDOW
-      return ReplayInWindow(*options.replay, options.fullscreen);
+      return ReplayInWindowFromModule(*options.replay, options.fullscreen);
 #else
       return Refuse("the desktop window is not built in this program; use --headless --replay FILE");
 #endif
@@ -285,7 +283,7 @@ int main(int argc, char** argv) {
     if (options.headless)
       return RunHeadless(*options.script, options.clock.value_or(defaultClockStart), options.record.value_or(""));
 #ifdef ZEK_WINDOW
-    return RunWindow(options.fullscreen, options.record.value_or(""));
+    return RunWindowFromModule(options.fullscreen, options.record.value_or(""));
 #else
     return Refuse("the desktop window is not built in this program; use --headless --script FILE");
 #endif

@@ -24,7 +24,6 @@ namespace {
 constexpr int failedToOpen = 2;
 constexpr int smallestWidth = 640;  // the window can shrink this far and no further
 constexpr int smallestHeight = 480;
-constexpr Uint32 frameWaitMilliseconds = 300;
 
 int CannotOpen() {
   std::fprintf(stderr, "zek: cannot open a window: %s\n", SDL_GetError());
@@ -67,31 +66,26 @@ SDL_Rect StartingPlace() {
   return SDL_Rect{usable.x + (usable.w - width) / 2, usable.y + (usable.h - height) / 2, width, height};
 }
 
-// The window manager's frame is known only once the window is up: when the
-// framed window does not fit, it takes the next smaller multiple, centred.
-void FitFrameOnDisplay(SDL_Window* window) {
+// The window manager's frame is known only once the window is up, and never
+// without a window manager: the program starts at once, and the host asks this
+// again as it waits until it answers true. When the framed window does not fit,
+// it takes the next smaller multiple, centred.
+bool FitFrameOnDisplay(SDL_Window* window) {
   int top = 0, left = 0, bottom = 0, right = 0;
-  // The frame arrives as an event shortly after the window is up, and never
-  // without a window manager; this short wait happens once, at the start.
-  const Uint32 givenUp = SDL_GetTicks() + frameWaitMilliseconds;
-  for (;;) {
-    SDL_PumpEvents();
-    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) return;
-    if (top + left + bottom + right > 0) break;
-    if (SDL_TICKS_PASSED(SDL_GetTicks(), givenUp)) return;
-    SDL_Delay(10);
-  }
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) return true;  // never known
+  if (top + left + bottom + right <= 0) return false;
   const int display = SDL_GetWindowDisplayIndex(window);
   const SDL_Rect usable = UsableArea(display < 0 ? 0 : display);
   int width = 0, height = 0;
   SDL_GetWindowSize(window, &width, &height);
   const int multiple = WholeMultipleFitting(usable.w - left - right, usable.h - top - bottom);
-  if (640 * multiple >= width) return;
+  if (640 * multiple >= width) return true;
   width = 640 * multiple;
   height = 480 * multiple;
   SDL_SetWindowSize(window, width, height);
   SDL_SetWindowPosition(window, usable.x + (usable.w - width - left - right) / 2 + left,
                         usable.y + (usable.h - height - top - bottom) / 2 + top);
+  return true;
 }
 
 // Ctrl+C in the terminal and SIGTERM end the program as closing the window
@@ -167,11 +161,11 @@ int InWindow(bool fullscreen, Session&& session) {
 
   if (SDL_GetWindowSurface(sdl.window) == nullptr) return CannotOpen();
   SDL_ShowWindow(sdl.window);
-  if (!fullscreen) FitFrameOnDisplay(sdl.window);
   if (fullscreen) SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
 
   SdlHost host(sdl.window);
+  if (!fullscreen) host.FitFrameWhenKnown([window = sdl.window] { return FitFrameOnDisplay(window); });
   if (signals.Signalled()) return 0;
   return session(host);
 }
