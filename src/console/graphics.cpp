@@ -335,8 +335,12 @@ void FloodFill(double x, double y, int fillColour, int borderColour) {
   auto& pixels = Console().screen.pixels;
   if (pixels[seedRow][seedColumn] == border) return;
 
-  std::vector<std::uint8_t> marked(static_cast<std::size_t>(screenWidth) * screenHeight, 0);
+  // The marks outlive the call, all clear between fills: each fill clears only
+  // the marks it set, so a small fill (an arrow head, every tick) costs its own
+  // pixels rather than a screen's worth of marks.
+  static std::vector<std::uint8_t> marked(static_cast<std::size_t>(screenWidth) * screenHeight, 0);
   std::vector<std::int32_t> pending;
+  std::vector<std::int32_t> filled;
   auto push = [&](int column, int row) {
     const std::size_t at = static_cast<std::size_t>(row) * screenWidth + column;
     if (marked[at] || pixels[row][column] == border) return;
@@ -347,6 +351,7 @@ void FloodFill(double x, double y, int fillColour, int borderColour) {
   while (!pending.empty()) {
     const std::int32_t at = pending.back();
     pending.pop_back();
+    filled.push_back(at);
     const int row = at / screenWidth, column = at % screenWidth;
     pixels[row][column] = fill;
     if (column > 0) push(column - 1, row);
@@ -354,6 +359,7 @@ void FloodFill(double x, double y, int fillColour, int borderColour) {
     if (row > 0) push(column, row - 1);
     if (row < screenHeight - 1) push(column, row + 1);
   }
+  for (const std::int32_t at : filled) marked[at] = 0;
   TouchScreen();
 }
 

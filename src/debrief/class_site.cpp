@@ -58,8 +58,10 @@ std::string ExerciseKey(const RunRecord& run) {
   std::string key = run.title;
   for (const float value : {s.trueAirspeed, s.slewRatio, s.forecastWindDirection, s.forecastWindSpeed,
                             s.actualWindDirection, s.actualWindSpeed, s.fixRadial, s.fixDme, run.startRadial,
-                            run.startDme, run.initialHeading})
-    key += "|" + DecimalText(value, 3);
+                            run.startDme, run.initialHeading}) {
+    key += '|';
+    key += DecimalText(value, 3);
+  }
   return key;
 }
 
