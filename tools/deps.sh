@@ -9,6 +9,7 @@ needs=(
   "g++:/usr/bin/g++"
   "pkg-config:/usr/bin/pkg-config"
   "libpng-dev:/usr/include/png.h"
+  "libtomlplusplus-dev:/usr/include/toml++/toml.h"
   "libgtest-dev:/usr/include/gtest/gtest.h"
   "libgmock-dev:/usr/include/gmock/gmock.h"
   "libbenchmark-dev:/usr/include/benchmark/benchmark.h"
