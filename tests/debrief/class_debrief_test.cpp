@@ -1,6 +1,7 @@
 // The class debrief: recordings of one exercise and a broken file in, a site whose table, maps and CSV agree with the runs out.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,9 +13,10 @@
 #include "console/console.h"
 #include "debrief/class_site.h"
 #include "flow/driver.h"
+#include "exercise/session_inputs.h"
 #include "flow/run_watch.h"
 #include "hosts/headless/class_debrief.h"
-#include "support/headless_session.h"
+#include "hosts/headless/headless_front_end.h"
 
 namespace {
 
@@ -57,34 +59,19 @@ class Onlooker : public RunWatcher {
   std::vector<RunRecord> runs;
 };
 
-std::vector<RunRecord> FlyScript(const std::string& script, std::vector<std::string>* reports = nullptr) {
+// Flies the script in the headless front end as `zek --headless --script FILE
+// --record REC --student NAME q` does, keeping what the screen reported.
+Observed RecordFlight(const fs::path& script, const fs::path& recording, const std::string& student) {
   Onlooker onlooker;
-  HeadlessSession session(43200);
-  session.Script(script);
   SetCommandLineText("q");
-  session.Run([] { RunProgram(); });
-  if (reports != nullptr) *reports = onlooker.reports;
-  return onlooker.runs;
-}
-
-// Stands in for the replay of a recording in these tests: a file opens with
-// "# student NAME" and goes on as a headless script, flown as the program would.
-ReplayedRecording ReplayScriptFile(const std::string& path) {
-  ReplayedRecording result;
-  result.source = path;
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string content = text.str();
-  const std::string opening = "# student ";
-  if (content.compare(0, opening.size(), opening) != 0) {
-    result.error = "recording " + path + " line 1: not a recording";
-    return result;
+  Session().student = student;
+  Session().date = "2026-12-22";
+  EXPECT_EQ(RunHeadless(script.string(), 43200, recording.string()), 0) << student;
+  if (onlooker.runs.size() != 1 || onlooker.reports.size() != 1) {
+    ADD_FAILURE() << student << " flew " << onlooker.runs.size() << " runs";
+    return {};
   }
-  result.student = content.substr(opening.size(), content.find('\n') - opening.size());
-  result.date = "2026-12-22";
-  result.runs = FlyScript(content);
-  return result;
+  return {onlooker.reports.front(), onlooker.runs.front()};
 }
 
 std::string ReadText(const fs::path& path) {
@@ -92,6 +79,26 @@ std::string ReadText(const fs::path& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// The text a browser shows for escaped markup.
+std::string Unescaped(const std::string& text) {
+  std::string out;
+  const std::pair<const char*, char> entities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'},
+                                                   {"&quot;", '"'}, {"&#39;", '\''}};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    bool replaced = false;
+    for (const auto& [entity, character] : entities) {
+      if (text.compare(i, std::strlen(entity), entity) == 0) {
+        out += character;
+        i += std::strlen(entity) - 1;
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) out += text[i];
+  }
+  return out;
 }
 
 // The cells of each body row of the table with this id, markup taken out.
@@ -113,7 +120,7 @@ std::vector<std::vector<std::string>> TableRows(const std::string& html, const s
         else if (html[k] == '>') inTag = false;
         else if (!inTag) text += html[k];
       }
-      cells.push_back(text);
+      cells.push_back(Unescaped(text));
     }
     rows.push_back(cells);
   }
@@ -137,14 +144,10 @@ class ClassDebrief : public testing::Test {
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "class" / "later");
     for (const Flight& flight : flights) {
-      const std::string script = std::string(exerciseAnswers) + flight.keys + closing;
-      std::ofstream(folder_ / "class" / (std::string(flight.student) + ".zekrec"))
-          << "# student " << flight.student << "\n" << script;
-      std::vector<std::string> reports;
-      const std::vector<RunRecord> runs = FlyScript(script, &reports);
-      ASSERT_EQ(runs.size(), 1u) << flight.student;
-      ASSERT_EQ(reports.size(), 1u) << flight.student;
-      observed_.push_back({reports.front(), runs.front()});
+      const fs::path script = folder_ / (std::string(flight.student) + ".script");
+      std::ofstream(script) << exerciseAnswers << flight.keys << closing;
+      observed_.push_back(
+          RecordFlight(script, folder_ / "class" / (std::string(flight.student) + ".zekrec"), flight.student));
     }
     std::ofstream(folder_ / "class" / "later" / "broken.zekrec") << "not a recording at all\n";
     std::ofstream(folder_ / "class" / "notes.txt") << "not looked at\n";
@@ -163,11 +166,11 @@ TEST_F(ClassDebrief, TheSiteAgreesWithEveryRunAndListsTheBrokenFile) {
   ASSERT_EQ(observed_[2].run.ending, RunEnding::Escape);
   const fs::path site = folder_ / "site";
   testing::internal::CaptureStderr();
-  const int status = RunClassDebrief(site.string(), {(folder_ / "class").string()}, ReplayScriptFile);
+  const int status = RunClassDebrief(site.string(), {(folder_ / "class").string()}, ReplayRecordingForDebrief);
   const std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 2);
   EXPECT_EQ(errors, "zek: recording " + (folder_ / "class" / "later" / "broken.zekrec").string() +
-                        " line 1: not a recording\n");
+                        " line 1: not a ZEK recording (it does not begin with 'zek-recording')\n");
 
   const std::string index = ReadText(site / "index.html");
   // The folder's recordings in name order: Ann, Ben, Cleo; the broken one refused.
@@ -199,7 +202,8 @@ TEST_F(ClassDebrief, TheSiteAgreesWithEveryRunAndListsTheBrokenFile) {
   const auto refused = TableRows(index, "recordings");
   ASSERT_EQ(refused.size(), 1u);
   EXPECT_EQ(refused[0][0], (folder_ / "class" / "later" / "broken.zekrec").string());
-  EXPECT_EQ(refused[0][1], "recording " + refused[0][0] + " line 1: not a recording");
+  EXPECT_EQ(refused[0][1],
+            "recording " + refused[0][0] + " line 1: not a ZEK recording (it does not begin with 'zek-recording')");
 
   // One exercise: best, median and worst of the three, and its overlay map with three tracks.
   std::vector<std::string> misses;
@@ -252,8 +256,8 @@ TEST_F(ClassDebrief, TheSiteAgreesWithEveryRunAndListsTheBrokenFile) {
 TEST_F(ClassDebrief, WorkersGiveWhatOneProcessGives) {
   std::vector<ReplayedRecording> inOne = FindRecordings({(folder_ / "class").string()});
   std::vector<ReplayedRecording> inThree = inOne;
-  ReplayRecordings(inOne, ReplayScriptFile, 1);
-  ReplayRecordings(inThree, ReplayScriptFile, 3);
+  ReplayRecordings(inOne, ReplayRecordingForDebrief, 1);
+  ReplayRecordings(inThree, ReplayRecordingForDebrief, 3);
   ASSERT_EQ(inOne.size(), 4u);
   ASSERT_EQ(inThree.size(), 4u);
   for (std::size_t i = 0; i < inOne.size(); ++i) {
@@ -278,12 +282,12 @@ TEST_F(ClassDebrief, WorkersGiveWhatOneProcessGives) {
   ReplayRecordings(failing, [](const std::string& path) -> ReplayedRecording {
     if (path.find("Ben") != std::string::npos) throw std::runtime_error("out of memory");
     if (path.find("Cleo") != std::string::npos) ::_exit(3);
-    return ReplayScriptFile(path);
+    return ReplayRecordingForDebrief(path);
   }, 4);
   EXPECT_EQ(failing[0].error, "");
   EXPECT_NE(failing[1].error.find("the replay failed: out of memory"), std::string::npos) << failing[1].error;
   EXPECT_NE(failing[2].error.find("ended without an answer"), std::string::npos) << failing[2].error;
-  EXPECT_NE(failing[3].error.find("not a recording"), std::string::npos) << failing[3].error;
+  EXPECT_NE(failing[3].error.find("not a ZEK recording"), std::string::npos) << failing[3].error;
 }
 
 TEST(FindRecordings, NamesThatAreNotRecordings) {

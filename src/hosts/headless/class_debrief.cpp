@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include "console/shown_text.h"
+#include "flow/run_watch.h"
+#include "recording/replay.h"
 
 namespace {
 
@@ -216,6 +218,26 @@ std::vector<ReplayedRecording> FindRecordings(const std::vector<std::string>& ar
     for (const std::string& path : inFolder) found.push_back({path, "", "", "", "", {}});
   }
   return found;
+}
+
+ReplayedRecording ReplayRecordingForDebrief(const std::string& path) {
+  class EndedRuns : public RunWatcher {
+   public:
+    void RunEnded(const RunRecord& run) override { runs.push_back(run); }
+    std::vector<RunRecord> runs;
+  };
+  EndedRuns ended;
+  RecordingHeader header;
+  ReplayedRecording result;
+  result.source = path;
+  if (!ReplayRecordingFile(path, &ended, header, result.stoppedEarly, result.error)) {
+    if (result.error.empty()) result.error = "recording " + ShownText(path) + ": refused";
+    return result;
+  }
+  result.student = header.session.student;
+  result.date = header.session.date;
+  result.runs = std::move(ended.runs);
+  return result;
 }
 
 int DebriefWorkers() {

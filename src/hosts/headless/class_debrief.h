@@ -15,6 +15,10 @@ std::vector<ReplayedRecording> FindRecordings(const std::vector<std::string>& ar
 // Replays one recording and keeps what it gave.
 using ReplayOneRecording = std::function<ReplayedRecording(const std::string& path)>;
 
+// Replays the recording file headless at once and keeps the runs that ended in
+// it, with the student and date it names: the replay the debrief uses.
+ReplayedRecording ReplayRecordingForDebrief(const std::string& path);
+
 // Replays every recording not yet refused, in up to `workers` processes at once
 // (each replay has the program to itself), and gives the results in the order
 // of the list. A worker that ends without an answer leaves its recordings
