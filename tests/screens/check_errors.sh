@@ -56,6 +56,14 @@ expect 2 "--headless needs --script" --headless
 expect 2 "--clock needs --headless" --clock 10
 expect 2 "--script is given twice" --headless --script fine.script --script fine.script
 expect 2 "--headless takes no value" --headless=yes --script fine.script
+expect 2 "--debrief needs a value" --debrief
+expect 2 "--debrief needs recordings or folders of them" --debrief site
+expect 2 "--debrief cannot go with --headless" --debrief site --headless fine.script
+expect 2 "--debrief cannot go with --record" --debrief site --record x.zekrec fine.script
+expect 2 "--debrief is given twice" --debrief site --debrief other fine.script
+expect 2 "cannot read recording missing.zekrec: no such file" --debrief site missing.zekrec
+expect 2 "the folder folder.script holds no .zekrec recording" --debrief site folder.script
+expect 2 "recording fine.script line 1: not a ZEK recording" --debrief site fine.script
 
 # Standard input as the script, and text - on standard output: 25 lines of 80 characters.
 if ! printf 'wait 2\ntext -\n' | "$zek" --headless --script - --clock 0 q >out.txt 2>err.txt; then
