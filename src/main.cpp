@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include "exercise/session_inputs.h"
 #include "flow/exercise_setup.h"
 #include "flow/results_log.h"
+#include "hosts/headless/class_debrief.h"
 #include "hosts/headless/headless_front_end.h"
 #include "hosts/headless/headless_replay.h"
 #include "hosts/headless/script.h"
@@ -56,6 +59,8 @@ const char usage[] =
     "                     or with --headless at once\n"
     "  --pictures DIR     with --headless --replay: PNG pictures of the session and its runs\n"
     "  --every SECONDS    with --pictures: a picture every SECONDS of session time (default 10)\n"
+    "  --debrief OUTDIR   replay every recording named after the options (or found in the\n"
+    "                     folders named) and write the class debrief site into OUTDIR\n"
     "  -h, --help         print this help and exit\n"
     "  -V, --version      print the version and the licence and exit\n";
 
@@ -75,8 +80,10 @@ struct Options {
   std::optional<std::string> replay;
   std::optional<std::string> pictures;
   std::optional<double> every;
+  std::optional<std::string> debrief;
   std::string text;
   bool hasText = false;
+  std::vector<std::string> words;  // the arguments that are not options, one by one
 };
 
 // The name the system knows the user by: the login name, "" when there is none.
@@ -111,6 +118,7 @@ int ReadOptions(int argc, char** argv, Options& options) {
       if (!options.text.empty()) options.text += ' ';
       options.text += argument;
       options.hasText = true;
+      options.words.emplace_back(argument);
       continue;
     }
     if (argument == "--") {
@@ -128,7 +136,8 @@ int ReadOptions(int argc, char** argv, Options& options) {
     }
     const bool takesValue = name == "--script" || name == "--clock" || name == "--student" || name == "--record" ||
                             name == "--replay" || name == "--pictures" || name == "--every" ||
-                            name == "--exercise" || name == "--results" || name == "--aspect";
+                            name == "--exercise" || name == "--results" || name == "--debrief" ||
+                            name == "--aspect";
     if (attached && !takesValue) return Refuse(std::string(name) + " takes no value");
     std::string value;
     if (takesValue) {
@@ -189,6 +198,10 @@ int ReadOptions(int argc, char** argv, Options& options) {
       if (slot) return Refuse(std::string(name) + " is given twice");
       if (value.empty()) return Refuse(std::string(name) + (name == "--pictures" ? " needs a folder name" : " needs a file name"));
       slot = value;
+    } else if (name == "--debrief") {
+      if (options.debrief) return Refuse("--debrief is given twice");
+      if (value.empty()) return Refuse("--debrief needs a folder name");
+      options.debrief = value;
     } else if (name == "--every") {
       if (options.every) return Refuse("--every is given twice");
       double seconds = 0;
@@ -198,6 +211,21 @@ int ReadOptions(int argc, char** argv, Options& options) {
     } else {
       return Refuse("unknown option " + std::string(name) + " (see zek --help)");
     }
+  }
+
+  // A debrief replays recordings: nothing else is run, and no window opens.
+  if (options.debrief) {
+    const std::pair<bool, const char*> others[] = {
+        {options.headless, "--headless"}, {options.fullscreen, "--fullscreen"}, {options.script.has_value(), "--script"},
+        {options.clock.has_value(), "--clock"}, {options.student.has_value(), "--student"},
+        {options.record.has_value(), "--record"}, {options.replay.has_value(), "--replay"},
+        {options.pictures.has_value(), "--pictures"}, {options.every.has_value(), "--every"},
+        {options.exercise.has_value(), "--exercise"}, {options.results.has_value(), "--results"}};
+    for (const auto& [given, name] : others)
+      if (given) return Refuse(std::string("--debrief cannot go with ") + name + ": it replays the recordings it is given");
+    if (options.words.empty())
+      return Refuse("--debrief needs recordings or folders of them (zek --debrief OUTDIR REC...)");
+    return -1;
   }
 
   // A replay takes everything from its recording.
@@ -274,6 +302,7 @@ int main(int argc, char** argv) {
   Options options;
   if (const int status = ReadOptions(argc, argv, options); status >= 0) return status;
   try {
+    if (options.debrief) return RunClassDebrief(*options.debrief, options.words, ReplayRecordingForDebrief);
     const ShownAspect aspect = options.aspect.value_or(ShownAspect::Round);
     if (options.replay) {
       if (options.headless)

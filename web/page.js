@@ -14,6 +14,10 @@
 // (zek.results) and listed beside the canvas, newest first, with a CSV
 // download and a button that clears them.
 //
+// Every session on the keyboard is recorded: the program hands each line of
+// its recording to recordLine, and the "Download recording" link gives them
+// as one file; debriefMap offers each run's map as a link beside it.
+//
 // Test session: a test that sets window.zekTestSession = { script, clock }
 // before this file runs (Playwright's addInitScript) replaces the keyboard by
 // that key script, run with the headless front end's rules on a virtual clock
@@ -435,6 +439,62 @@
     testSession.captures.push({ kind: "text", name: name, clock: clock, text: text });
   }
 
+  // ---- Recording: every session on the keyboard is kept, line by line, for download ----
+
+  // The student field keeps its name for the next visit. The session takes the
+  // name it holds when the session starts; the recording keeps that one.
+  const studentField = document.getElementById("student");
+  const studentKey = "zek.student";
+  try {
+    studentField.value = window.localStorage.getItem(studentKey) || "";
+  } catch (unavailable) {
+    // No storage (a private window, a file address): the field starts empty.
+  }
+  studentField.addEventListener("input", function () {
+    try {
+      window.localStorage.setItem(studentKey, studentField.value);
+    } catch (unavailable) {
+      // Not kept for the next visit, nothing more.
+    }
+  });
+  // ENTER or ESC in the field hands the keyboard back to the trainer.
+  studentField.addEventListener("keydown", function (event) {
+    if (event.key === "Enter" || event.key === "Escape") {
+      event.preventDefault();
+      FocusCanvas();
+    }
+  });
+  // Control characters have no place in a name (a pasted tab or line break).
+  function StudentName() { return studentField.value.replace(/[\x00-\x1f\x7f]/g, " ").trim(); }
+
+  const recordingLines = [];
+  function RecordLine(line) { recordingLines.push(line); }
+
+  const two = (n) => String(n).padStart(2, "0");
+  // zek-2026-12-22-1430: the session's local date and the time it started.
+  const sessionStamp = "zek-" + SessionDate() + "-" + two(loaded.getHours()) + two(loaded.getMinutes());
+
+  // The link is made at the moment of the click, so it holds every line so far.
+  const downloadLink = document.getElementById("download-recording");
+  let recordingUrl = null;
+  downloadLink.addEventListener("click", function () {
+    if (recordingUrl !== null) URL.revokeObjectURL(recordingUrl);
+    recordingUrl = URL.createObjectURL(new Blob(recordingLines, { type: "text/plain" }));
+    downloadLink.href = recordingUrl;
+    downloadLink.download = sessionStamp + ".zekrec";
+  });
+
+  // After each run: a link to its debrief map.
+  const debriefLinks = document.getElementById("debrief-links");
+  function DebriefMap(run, svg) {
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob([svg], { type: "image/svg+xml" }));
+    link.download = sessionStamp + "-run-" + run + "-debrief.svg";
+    link.textContent = "Run " + run + " debrief map";
+    link.className = "debrief-link";
+    debriefLinks.append(" ", link);
+  }
+
   // ---- The end ----
 
   function Ended(code, reason) {
@@ -466,10 +526,14 @@
     capturePicture: CapturePicture,
     captureText: CaptureText,
     keyFor: KeyFor,
+    studentName: StudentName,
+    recordLine: RecordLine,
+    debriefMap: DebriefMap,
   };
 
   canvas.addEventListener("keydown", OnKeyDown);
   document.addEventListener("mousedown", function (event) {
+    if (event.target === studentField) return;  // the one field that takes typing
     event.preventDefault();
     FocusCanvas();
   });

@@ -56,6 +56,14 @@ expect 2 "--headless needs --script" --headless
 expect 2 "--clock needs --headless" --clock 10
 expect 2 "--script is given twice" --headless --script fine.script --script fine.script
 expect 2 "--headless takes no value" --headless=yes --script fine.script
+expect 2 "--debrief needs a value" --debrief
+expect 2 "--debrief needs recordings or folders of them" --debrief site
+expect 2 "--debrief cannot go with --headless" --debrief site --headless fine.script
+expect 2 "--debrief cannot go with --record" --debrief site --record x.zekrec fine.script
+expect 2 "--debrief is given twice" --debrief site --debrief other fine.script
+expect 2 "cannot read recording missing.zekrec: no such file" --debrief site missing.zekrec
+expect 2 "the folder folder.script holds no .zekrec recording" --debrief site folder.script
+expect 2 "recording fine.script line 1: not a ZEK recording" --debrief site fine.script
 expect 2 "--aspect takes only 4:3 (the default shows round instruments), not '16:9'" --aspect 16:9
 expect 2 "--aspect takes only 4:3" --headless --script fine.script --aspect=4x3
 expect 2 "not '4:3\\n.'" --aspect "$(printf '4:3\n.')"

@@ -18,6 +18,7 @@ const fs = require("fs");
 const path = require("path");
 const { PNG } = require("pngjs");
 const { ServeSite, LaunchChromium } = require("./serve_site");
+const { CheckRecordingDownload } = require("./recording_check");
 
 const screenWidth = 640;
 const screenHeight = 350;
@@ -133,7 +134,7 @@ async function OpenPage(browser, base) {
   const page = await browser.newPage();
   page.on("request", (request) => {
     const url = request.url();
-    if (!url.startsWith(base + "/") && !url.startsWith("data:")) Fail("the page fetched " + url + " from outside the site");
+    if (!url.startsWith(base + "/") && !url.startsWith("data:") && !url.startsWith("blob:" + base + "/")) Fail("the page fetched " + url + " from outside the site");
   });
   return page;
 }
@@ -731,6 +732,7 @@ async function Main() {
     await CheckRingAsShown(browser, base, options);
     await CheckHintWraps(browser, base);
     await CheckExerciseLinks(browser, base, options);
+    await CheckRecordingDownload(browser, base, options, { OpenPage, ReadCanvas, ReadPng, Fail });
   } finally {
     await browser.close();
     server.close();
