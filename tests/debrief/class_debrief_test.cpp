@@ -253,6 +253,30 @@ TEST_F(ClassDebrief, TheSiteAgreesWithEveryRunAndListsTheBrokenFile) {
   EXPECT_FALSE(std::getline(csv, line));
 }
 
+TEST_F(ClassDebrief, ACutRecordingGivesTheRunsBeforeTheCutAndSaysSo) {
+  // Cleo's recording cut part-way through her run (as a killed window leaves
+  // it), Ann's cut after her run has ended: neither is refused.
+  const fs::path cut = folder_ / "cut";
+  fs::create_directories(cut);
+  const std::string cleo = ReadText(folder_ / "class" / "Cleo.zekrec");
+  std::ofstream(cut / "Cleo.zekrec", std::ios::binary) << cleo.substr(0, cleo.size() * 2 / 3);
+  const std::string ann = ReadText(folder_ / "class" / "Ann.zekrec");
+  const std::size_t afterAnnsRun = ann.rfind("\n", ann.rfind("\n", ann.size() - 2) - 1) + 1;  // the last two lines gone
+  std::ofstream(cut / "Ann.zekrec", std::ios::binary) << ann.substr(0, afterAnnsRun);
+  const fs::path site = folder_ / "cut-site";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunClassDebrief(site.string(), {cut.string()}, ReplayRecordingForDebrief), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  const std::string index = ReadText(site / "index.html");
+  const auto rows = TableRows(index, "runs");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], "Ann");
+  EXPECT_EQ(rows[0][3], observed_[0].reported);
+  const auto notes = TableRows(index, "recordings");
+  ASSERT_EQ(notes.size(), 2u);
+  for (const auto& note : notes) EXPECT_NE(note[1].find("stops early"), std::string::npos) << note[1];
+}
+
 TEST_F(ClassDebrief, WorkersGiveWhatOneProcessGives) {
   std::vector<ReplayedRecording> inOne = FindRecordings({(folder_ / "class").string()});
   std::vector<ReplayedRecording> inThree = inOne;
