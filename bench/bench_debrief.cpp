@@ -40,7 +40,8 @@ class ClassRecordings {
       SetCommandLineText("q");
       Session().student = "Student " + std::to_string(k);
       Session().date = "2026-12-22";
-      RunHeadless(script.string(), clockStart, (folder_ / "class" / ("student-" + std::to_string(k) + ".zekrec")).string());
+      const fs::path recording = folder_ / "class" / ("student-" + std::to_string(k) + ".zekrec");
+      RunHeadless(script.string(), clockStart, recording.string());
     }
   }
   ~ClassRecordings() {

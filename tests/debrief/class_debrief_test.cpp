@@ -1,6 +1,7 @@
-// The class debrief: recordings of one exercise and a broken file in, a site whose table, maps and CSV agree with the runs out.
+// The class debrief: recordings of one exercise and a broken file in; the site's table, maps and CSV agree with the runs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -333,6 +334,7 @@ TEST(ClassSite, MedianAndExercises) {
   EXPECT_EQ(Median({3}), 3);
   EXPECT_EQ(Median({5, 1, 3}), 3);
   EXPECT_EQ(Median({4, 1, 3, 2}), 2.5);
+  EXPECT_EQ(Median({std::nan(""), 4, 1, INFINITY}), 2.5);
   RunRecord a;
   a.title = "Ex";
   a.scenario.fixDme = 30;
