@@ -8,7 +8,10 @@
 #include "flow/driver.h"
 #include "flow/exercise_setup.h"
 #include "flow/results_log.h"
+#include "flow/run_watch.h"
+#include "recording/recording_host.h"
 #include "hosts/web/page_bridge.h"
+#include "hosts/web/page_recording.h"
 #include "hosts/web/web_host.h"
 #include "hosts/web/web_test_session.h"
 
@@ -54,8 +57,15 @@ int RunOnPage() {
     return status;
   }
 
+  // Every session on the keyboard is recorded for the page's download link,
+  // and each run's debrief map offered on the page.
   static WebHost host;
-  RunProgramOn(host);
+  static RecordingWriter recording(&PageRecordLine, nullptr);
+  static PageDebriefMaps debriefMaps;
+  Session().student = PageStudentName();
+  AddRunWatcher(debriefMaps);
+  RunRecordedProgramOn(host, recording);
+  RemoveRunWatcher(debriefMaps);
   PageEnded(0, "");
   return 0;
 }
@@ -65,6 +75,7 @@ int RunOnPage() {
 int main() {
   SetCommandLineText(PageCommandLineText());
   Session().date = PageSessionDate();
+  Session().frontEnd = FrontEndKind::Browser;
   try {
     return RunOnPage();
   } catch (const std::exception& failure) {
