@@ -34,6 +34,8 @@ EM_JS(int, zek_page_aspect_length, (), {
 
 EM_JS(void, zek_page_aspect_copy, (char* buffer, int size), {
   stringToUTF8(Module["zekPage"].aspect(), buffer, size);
+});
+
 EM_JS(int, zek_page_exercise_length, (), {
   return lengthBytesUTF8(Module["zekPage"].exerciseText());
 });
