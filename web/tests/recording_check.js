@@ -7,8 +7,9 @@
 // `zek --headless --replay FILE --pictures DIR --every 0.05`, and each canvas reading must be one
 // of the pictures within 0.3 s of its moment (the blinking input cursor, drawn over the canvas,
 // masked). Also: clicking the link does not take the keyboard from the trainer, the download
-// made during the session is the start of the one made after it, the student field's names (at the start, and one typed during it) are in
-// the recording, and each run offers its debrief map.
+// made during the session is the start of the one made after it, the student field's names (at
+// the start, and one typed during the session) are in the recording, and each run offers its
+// debrief map.
 "use strict";
 
 const childProcess = require("child_process");
