@@ -66,6 +66,17 @@ std::string Written(const toml::node& node) {
   return TypeName(node);
 }
 
+// True when the text holds a C1 control character (U+0080 to U+009F), which
+// some terminals act on as they do on ESC.
+bool HasWideControlCharacter(std::string_view text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const auto next = static_cast<unsigned char>(text[i + 1]);
+    if (lead == 0xC2 && next >= 0x80 && next <= 0x9F) return true;
+  }
+  return false;
+}
+
 // Reads the keys of one exercise; the first problem stops it.
 class KeyReader {
  public:
@@ -164,7 +175,7 @@ class KeyReader {
     if (text == nullptr) return WrongType(node, "a text in quotes");
     const std::string& title = text->get();
     if (title.find_first_not_of(' ') == std::string::npos) return Refuse(node, "the title is empty");
-    if (HasControlCharacter(title)) return Refuse(node, "a title is one line without control characters");
+    if (HasControlCharacter(title) || HasWideControlCharacter(title)) return Refuse(node, "a title is one line without control characters");
     if (title.size() > titleLengthLimit)
       return Refuse(node, "a title is at most " + std::to_string(titleLengthLimit) + " characters");
     exercise_.title = title;
@@ -175,10 +186,9 @@ class KeyReader {
     const auto* text = node.as_string();
     if (text == nullptr) return WrongType(node, "a text in quotes");
     const std::string& notes = text->get();
-    for (unsigned char c : notes) {
-      if ((c < 32 && c != '\n' && c != '\t') || c == 127)
-        return Refuse(node, "notes may hold line breaks and tabs but no other control characters");
-    }
+    bool control = HasWideControlCharacter(notes);
+    for (unsigned char c : notes) control = control || (c < 32 && c != '\n' && c != '\t') || c == 127;
+    if (control) return Refuse(node, "notes may hold line breaks and tabs but no other control characters");
     if (notes.size() > notesLengthLimit)
       return Refuse(node, "notes are at most " + std::to_string(notesLengthLimit) + " characters");
     exercise_.notes = notes;

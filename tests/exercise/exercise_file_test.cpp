@@ -25,6 +25,9 @@ TEST(ExerciseFile, ReadsEveryKey) {
   Exercise e;
   std::string error;
   ASSERT_TRUE(ReadExercise(crosswind, "crosswind.toml", e, error)) << error;
+  Exercise accented;
+  ASSERT_TRUE(ReadExercise("title = \"Übung à 090\"\nfix = \"090/30\"\nstart = \"180/60\"\n", "u.toml", accented, error)) << error;
+  EXPECT_EQ(accented.title, "Übung à 090");
   EXPECT_EQ(e.title, "Fix to fix in a crosswind");
   EXPECT_EQ(e.notes, "Brief: hold the 090 radial.\nThen turn.");
   EXPECT_EQ(e.trueAirspeed, 420);
@@ -144,6 +147,8 @@ TEST(ExerciseFile, BadFilesAreRefusedNamingTheLineAndTheKey) {
       {"title = \"two\\nlines\"", "line 3: title = \"two\\nlines\": a title is one line"},
       {"title = 7", "line 3: title must be a text in quotes, not a whole number"},
       {"notes = \"bell\\u0007\"", "line 3: notes = \"bell\\x07\": notes may hold line breaks and tabs"},
+      {"notes = \"csi\u009b2J\"", "line 3: notes = \"csi\\xC2\\x9B2J\": notes may hold line breaks and tabs"},
+      {"title = \"csi\u009b2J\"", "line 3: title = \"csi\\xC2\\x9B2J\": a title is one line"},
       {"colour = \"red\"", "line 3: unknown key 'colour' (the keys are title, notes"},
       {"[fix2]\nradial = 90", "line 3: unknown key 'fix2'"},
       {"heading = [1, 2]", "line 3: heading must be a heading 0 to 360 (such as 360 or \"090\") or \"fix\", not a list"},

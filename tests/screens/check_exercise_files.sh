@@ -84,7 +84,7 @@ sed -n 4p results.csv | grep -q '^[^,]*,[^,]*,Straight fix to fix,300,1,360/20,1
 
 # A recording of a session flown with an exercise carries it: the replay needs no file.
 cp "$examples/crosswind.toml" handed-out.toml
-printf 'wait 4.5\ntype abcd\nwait 0.5\nscreen menu.png\ntype 12\\n\nwait 8000\nscreen report.png\nkey ENTER\nwait 1\nkey ENTER\nwait 1\ntype n\\n\n' >record.script
+printf 'wait 4.5\ntype abcd\nwait 0.5\nscreen menu.png\ntype 12\\n\nwait 600\nscreen report.png\nkey ENTER\nwait 1\nkey ENTER\nwait 1\ntype n\\n\n' >record.script
 "$zek" --headless --script record.script --exercise handed-out.toml --record session.zekrec >/dev/null 2>err.txt ||
   fail "the recorded exercise session did not run: $(cat err.txt)"
 rm handed-out.toml
