@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when they are missing.
+#   bash tools/deps.sh          the build and the tests
+#   bash tools/deps.sh bench    the same and what the benchmarks need (make bench)
 set -euo pipefail
 
 # package : a file or command whose presence shows the package is there
@@ -26,6 +28,11 @@ needs=(
   "python3:/usr/bin/python3"
   "librsvg2-bin:/usr/bin/rsvg-convert"
 )
+
+# Only the benchmarks need these.
+if [ "${1:-}" = bench ]; then
+  needs+=("hyperfine:/usr/bin/hyperfine")
+fi
 
 missing=()
 for entry in "${needs[@]}"; do

@@ -184,13 +184,33 @@ void RasteriseWholeLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::
   // first step; each later step adds 2·rise to the remainder and carries.
   std::uint64_t offset = 0, remainder = 0;
   const std::uint64_t twiceRun = 2 * run, twiceRise = 2 * rise;
-  if (run > 0) {
+  if (run > 0 && first == 0) {
+    remainder = run;
+  } else if (run > 0) {
     const unsigned __int128 numerator =
         2 * static_cast<unsigned __int128>(first) * rise + static_cast<unsigned __int128>(run);
     offset = static_cast<std::uint64_t>(numerator / twiceRun);
     remainder = static_cast<std::uint64_t>(numerator % twiceRun);
   }
   auto& pixels = Console().screen.pixels;
+  // A line whose two ends are on the screen has every pixel there: it steps
+  // through the picture without a bounds check.
+  if (x0 >= 0 && x1 <= majorLimit && y0 >= 0 && y0 <= minorLimit && y1 >= 0 && y1 <= minorLimit) {
+    const std::int64_t majorStride = steep ? screenWidth : 1;
+    const std::int64_t minorStride = (steep ? 1 : screenWidth) * minorStep;
+    std::uint8_t* const picture = &pixels[0][0];
+    std::int64_t at = steep ? x0 * screenWidth + y0 : y0 * screenWidth + x0;
+    for (std::uint64_t i = 0; i <= run; ++i) {
+      picture[at] = colour;
+      at += majorStride;
+      remainder += twiceRise;
+      if (remainder >= twiceRun) {
+        remainder -= twiceRun;
+        at += minorStride;
+      }
+    }
+    return;
+  }
   for (std::int64_t i = first; i <= last; ++i) {
     const std::int64_t minor = y0 + minorStep * static_cast<std::int64_t>(offset);
     if (minor >= 0 && minor <= minorLimit) {
