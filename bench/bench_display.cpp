@@ -100,6 +100,9 @@ void BM_FullRedraw(benchmark::State& state) {
   BenchHost host;
   StartRunScreen(host);
   DisplayValues v;
+  // The run's first drawing, once per run, keeps what later ones reuse.
+  v.previousHeading = v.heading + 1;
+  v.Update();
   for (auto _ : state) {
     v.previousHeading = v.heading;
     v.heading = std::fmod(v.heading + 1, 360.0f);

@@ -514,14 +514,22 @@ int PixelAt(int column, int row) {
 void ClearScreenToBackground(ScreenBackground& background, void (*drawBackground)()) {
   ConsoleState& console = Console();
   const WorldWindow& w = console.window;
-  const bool same = background.drawnBy == drawBackground && background.mode == console.mode &&
-                    background.windowSet == w.set && background.window[0] == w.xMin &&
-                    background.window[1] == w.xMax && background.window[2] == w.yMin &&
-                    background.window[3] == w.yMax &&
-                    background.pixels.size() == sizeof console.screen.pixels;
+  std::uint8_t* const picture = &console.screen.pixels[0][0];
+  const bool same = background.kept && background.drawnBy == drawBackground &&
+                    background.mode == console.mode && background.windowSet == w.set &&
+                    background.window[0] == w.xMin && background.window[1] == w.xMax &&
+                    background.window[2] == w.yMin && background.window[3] == w.yMax;
   if (same) {
-    std::memcpy(console.screen.pixels, background.pixels.data(), background.pixels.size());
-    ClearScreenButPicture();
+    // The cleared screen, then the background's lit pixels put back.
+    if (background.wholePicture.empty()) {
+      ClearScreen();
+      for (std::size_t k = 0; k < background.litPixels.size(); ++k) {
+        picture[background.litPixels[k]] = background.litColours[k];
+      }
+    } else {
+      std::memcpy(picture, background.wholePicture.data(), background.wholePicture.size());
+      ClearScreenButPicture();
+    }
     console.lastX = background.lastX;
     console.lastY = background.lastY;
     return;
@@ -537,6 +545,17 @@ void ClearScreenToBackground(ScreenBackground& background, void (*drawBackground
   background.window[3] = w.yMax;
   background.lastX = console.lastX;
   background.lastY = console.lastY;
-  const auto* pixels = &console.screen.pixels[0][0];
-  background.pixels.assign(pixels, pixels + sizeof console.screen.pixels);
+  background.litPixels.clear();
+  background.litColours.clear();
+  background.wholePicture.clear();
+  constexpr std::int32_t pixelCount = screenWidth * screenHeight;
+  for (std::int32_t at = 0; at < pixelCount; ++at) {
+    if (picture[at] == 0) continue;
+    background.litPixels.push_back(at);
+    background.litColours.push_back(picture[at]);
+  }
+  if (background.litPixels.size() > static_cast<std::size_t>(pixelCount / 8)) {
+    background.wholePicture.assign(picture, picture + pixelCount);
+  }
+  background.kept = true;
 }
