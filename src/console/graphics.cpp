@@ -90,7 +90,7 @@ bool RoundScaled(double distance, double scale, double& rounded) {
 
 // The rounded pixel of a point: RoundHalfToEven of MapPoint's position, mostly
 // without its two divisions.
-bool MapPointRounded(const WorldWindow& w, double x, double y, double& column, double& row) {
+inline __attribute__((always_inline)) bool MapPointRounded(const WorldWindow& w, double x, double y, double& column, double& row) {
   if (w.set && std::isfinite(x) && std::isfinite(y) && RoundScaled(x - w.xMin, w.xScale, column) &&
       RoundScaled(w.yMax - y, w.yScale, row)) {
     return true;
@@ -471,8 +471,8 @@ void FloodFill(double x, double y, int fillColour, int borderColour) {
   auto& pixels = Console().screen.pixels;
   if (pixels[seedRow][seedColumn] == border) return;
 
-  static std::uint8_t marks[screenHeight][screenWidth];
-  static std::uint8_t fillNumber = 0;
+  static std::uint16_t marks[screenHeight][screenWidth];
+  static std::uint16_t fillNumber = 0;
   static std::vector<std::int32_t> pending;  // the first pixel of runs still to fill
   if (++fillNumber == 0) {
     std::memset(marks, 0, sizeof marks);
@@ -491,7 +491,7 @@ void FloodFill(double x, double y, int fillColour, int borderColour) {
     int left = column, right = column;
     while (left > 0 && open(left - 1, row)) --left;
     while (right < screenWidth - 1 && open(right + 1, row)) ++right;
-    std::memset(&marks[row][left], fillNumber, static_cast<std::size_t>(right - left + 1));
+    std::fill(&marks[row][left], &marks[row][right] + 1, fillNumber);
     std::memset(&pixels[row][left], fill, static_cast<std::size_t>(right - left + 1));
     for (const int next : {row - 1, row + 1}) {
       if (next < 0 || next >= screenHeight) continue;
