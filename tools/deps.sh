@@ -31,7 +31,7 @@ needs=(
 
 # Only the benchmarks need these.
 if [ "${1:-}" = bench ]; then
-  needs+=("hyperfine:/usr/bin/hyperfine")
+  needs+=("hyperfine:/usr/bin/hyperfine" "valgrind:/usr/bin/valgrind")
 fi
 
 missing=()
