@@ -1,35 +1,65 @@
-# The two commands of the README, and a few more for developers.
-#   make run    install what is missing, build, start the trainer in a window
-#   make test   install what is missing, build and run every test, then again
-#               with AddressSanitizer and UndefinedBehaviorSanitizer
+# The two commands of the README, and a few more for developers and packagers.
+#   make run        install what the window needs, build the trainer alone, start it in a window
+#   make test       install what the tests need, build and run every test, then again
+#                   with AddressSanitizer and UndefinedBehaviorSanitizer
+#   make install    build the trainer alone and install it under PREFIX (default /usr/local),
+#                   into DESTDIR when given; the web page too when make web has built it
+#   make uninstall  remove what make install put there (same PREFIX and DESTDIR)
+#   make deb        build the page and the trainer, and pack both as a Debian package in build-deb
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+DESTDIR ?=
 BUILD := build
 ASAN_BUILD := build-asan
+PROGRAM_BUILD := build-program
+DEB_BUILD := build-deb
 WEB_BUILD := build-web
 SITE := $(WEB_BUILD)/site
 
-.PHONY: run test deps build build-asan web serve bench clean
+.PHONY: run test deps build build-asan program install uninstall deb web serve bench clean
 
 deps:
-	@bash tools/deps.sh
+	@bash tools/deps.sh test
+
+# The trainer alone, without the tests: what make run and make install need.
+program:
+	@bash tools/deps.sh run
+	cmake -S . -B $(PROGRAM_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEK_TESTS=OFF \
+	  -DZEK_WEB_SITE=$(CURDIR)/$(SITE)
+	cmake --build $(PROGRAM_BUILD) -j $(JOBS)
 
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEK_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEK_SANITIZE=ON -DZEK_HOST_TESTS=OFF
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEK_SANITIZE=ON -DZEK_HOST_TESTS=OFF -DZEK_TESTS=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-run: build
-	./$(BUILD)/zek $(ARGS)
+run: program
+	./$(PROGRAM_BUILD)/zek $(ARGS)
 
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
-web: deps
+install: program
+	DESTDIR="$(DESTDIR)" cmake --install $(PROGRAM_BUILD) --prefix "$(PREFIX)" --strip
+
+uninstall: program
+	bash packaging/uninstall.sh $(PROGRAM_BUILD) "$(PREFIX)" "$(DESTDIR)"
+
+deb: web
+	@bash tools/deps.sh deb
+	cmake -S . -B $(DEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEK_TESTS=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr -DZEK_WEB_SITE=$(CURDIR)/$(SITE)
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
+	@ls $(DEB_BUILD)/zek_*.deb
+
+web:
+	@bash tools/deps.sh web
 	bash tools/build_web.sh $(WEB_BUILD)
 
 serve: web
@@ -45,4 +75,4 @@ bench:
 	bash bench/hour_of_flight.sh build-bench/zek
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD) build-bench
+	rm -rf $(BUILD) $(ASAN_BUILD) $(PROGRAM_BUILD) $(DEB_BUILD) $(WEB_BUILD) build-bench

@@ -1,5 +1,7 @@
 // zek: reads the command line, picks the front end and runs the trainer on it.
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -7,13 +9,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <pwd.h>
 #include <unistd.h>
 
 #include "console/console.h"
+#include "console/shown_picture.h"
 #include "console/shown_text.h"
+#include "exercise/exercise_file.h"
 #include "exercise/session_inputs.h"
+#include "flow/exercise_setup.h"
+#include "flow/results_log.h"
+#include "hosts/headless/class_debrief.h"
 #include "hosts/headless/headless_front_end.h"
 #include "hosts/headless/headless_replay.h"
 #include "hosts/headless/script.h"
@@ -40,27 +49,41 @@ const char usage[] =
     "  --script FILE      the key script of the headless run ('-' reads standard input)\n"
     "  --clock SECONDS    headless: the clock at start, seconds since midnight (default 43200)\n"
     "  --fullscreen       desktop window: start in full screen (F11 or Alt+Enter toggles)\n"
+    "  --aspect 4:3       show the picture at the classic 4:3 proportions instead of with\n"
+    "                     round instruments (window; headless: the script's picture command)\n"
+    "  --exercise FILE    fly the exercise of a TOML file in place of random ones\n"
+    "  --results FILE     append a CSV row per run to FILE (the header when it is new)\n"
     "  --student NAME     who flies, kept in the recording (default: the login name)\n"
     "  --record FILE      record the session into FILE as it goes (window or headless)\n"
     "  --replay FILE      replay a recording: in the window at its pace (ESC ends it),\n"
     "                     or with --headless at once\n"
     "  --pictures DIR     with --headless --replay: PNG pictures of the session and its runs\n"
     "  --every SECONDS    with --pictures: a picture every SECONDS of session time (default 10)\n"
-    "  --help             print this help and exit\n"
-    "  --version          print the version and exit\n";
+    "  --debrief OUTDIR   replay every recording named after the options (or found in the\n"
+    "                     folders named) and write the class debrief site into OUTDIR\n"
+    "  -h, --help         print this help and exit\n"
+    "  -V, --version      print the version and the licence and exit\n";
+
+const char licenceLine[] =
+    "Licence: MIT (see LICENSE); the 8x14 font, from Terminus Font, under the SIL Open Font License 1.1\n";
 
 struct Options {
   bool headless = false;
   bool fullscreen = false;
+  std::optional<ShownAspect> aspect;
   std::optional<std::string> script;
   std::optional<double> clock;
+  std::optional<std::string> exercise;
+  std::optional<std::string> results;
   std::optional<std::string> student;
   std::optional<std::string> record;
   std::optional<std::string> replay;
   std::optional<std::string> pictures;
   std::optional<double> every;
+  std::optional<std::string> debrief;
   std::string text;
   bool hasText = false;
+  std::vector<std::string> words;  // the arguments that are not options, one by one
 };
 
 // The name the system knows the user by: the login name, "" when there is none.
@@ -95,6 +118,7 @@ int ReadOptions(int argc, char** argv, Options& options) {
       if (!options.text.empty()) options.text += ' ';
       options.text += argument;
       options.hasText = true;
+      options.words.emplace_back(argument);
       continue;
     }
     if (argument == "--") {
@@ -103,13 +127,17 @@ int ReadOptions(int argc, char** argv, Options& options) {
     }
 
     std::string_view name = argument;
+    if (argument == "-h") name = "--help";
+    if (argument == "-V") name = "--version";
     std::optional<std::string> attached;  // --script=FILE
     if (const std::size_t equals = argument.find('='); equals != std::string_view::npos) {
       name = argument.substr(0, equals);
       attached = std::string(argument.substr(equals + 1));
     }
     const bool takesValue = name == "--script" || name == "--clock" || name == "--student" || name == "--record" ||
-                            name == "--replay" || name == "--pictures" || name == "--every";
+                            name == "--replay" || name == "--pictures" || name == "--every" ||
+                            name == "--exercise" || name == "--results" || name == "--debrief" ||
+                            name == "--aspect";
     if (attached && !takesValue) return Refuse(std::string(name) + " takes no value");
     std::string value;
     if (takesValue) {
@@ -127,17 +155,31 @@ int ReadOptions(int argc, char** argv, Options& options) {
       return 0;
     }
     if (name == "--version") {
-      std::printf("zek %s\n", ZEK_VERSION);
+      std::printf("zek %s\n%s", ZEK_VERSION, licenceLine);
       return 0;
     }
     if (name == "--headless") {
       options.headless = true;
     } else if (name == "--fullscreen") {
       options.fullscreen = true;
+    } else if (name == "--aspect") {
+      if (options.aspect) return Refuse("--aspect is given twice");
+      ShownAspect aspect{};
+      if (!ParseShownAspect(value, aspect))
+        return Refuse("--aspect takes only 4:3 (the default shows round instruments), not '" + ShownText(value) + "'");
+      options.aspect = aspect;
     } else if (name == "--script") {
       if (options.script) return Refuse("--script is given twice");
       if (value.empty()) return Refuse("--script needs a file name");
       options.script = value;
+    } else if (name == "--exercise") {
+      if (options.exercise) return Refuse("--exercise is given twice");
+      if (value.empty()) return Refuse("--exercise needs a file name");
+      options.exercise = value;
+    } else if (name == "--results") {
+      if (options.results) return Refuse("--results is given twice");
+      if (value.empty()) return Refuse("--results needs a file name");
+      options.results = value;
     } else if (name == "--clock") {
       if (options.clock) return Refuse("--clock is given twice");
       double seconds = 0;
@@ -156,6 +198,10 @@ int ReadOptions(int argc, char** argv, Options& options) {
       if (slot) return Refuse(std::string(name) + " is given twice");
       if (value.empty()) return Refuse(std::string(name) + (name == "--pictures" ? " needs a folder name" : " needs a file name"));
       slot = value;
+    } else if (name == "--debrief") {
+      if (options.debrief) return Refuse("--debrief is given twice");
+      if (value.empty()) return Refuse("--debrief needs a folder name");
+      options.debrief = value;
     } else if (name == "--every") {
       if (options.every) return Refuse("--every is given twice");
       double seconds = 0;
@@ -167,16 +213,35 @@ int ReadOptions(int argc, char** argv, Options& options) {
     }
   }
 
+  // A debrief replays recordings: nothing else is run, and no window opens.
+  if (options.debrief) {
+    const std::pair<bool, const char*> others[] = {
+        {options.headless, "--headless"}, {options.fullscreen, "--fullscreen"}, {options.script.has_value(), "--script"},
+        {options.clock.has_value(), "--clock"}, {options.student.has_value(), "--student"},
+        {options.record.has_value(), "--record"}, {options.replay.has_value(), "--replay"},
+        {options.pictures.has_value(), "--pictures"}, {options.every.has_value(), "--every"},
+        {options.exercise.has_value(), "--exercise"}, {options.results.has_value(), "--results"}};
+    for (const auto& [given, name] : others)
+      if (given) return Refuse(std::string("--debrief cannot go with ") + name + ": it replays the recordings it is given");
+    if (options.words.empty())
+      return Refuse("--debrief needs recordings or folders of them (zek --debrief OUTDIR REC...)");
+    return -1;
+  }
+
   // A replay takes everything from its recording.
   if (options.replay) {
     if (options.script) return Refuse("--replay cannot go with --script: the keys come from the recording");
     if (options.record) return Refuse("--replay cannot go with --record: a replay is not a new session");
     if (options.clock) return Refuse("--replay cannot go with --clock: the clock comes from the recording");
     if (options.student) return Refuse("--replay cannot go with --student: the recording names the student");
+    if (options.exercise) return Refuse("--replay cannot go with --exercise: the recording carries its exercise");
+    if (options.results) return Refuse("--replay cannot go with --results: the session's results were written when it was flown");
     if (options.hasText) return Refuse("--replay cannot go with a command-line text: it comes from the recording");
     if (options.pictures && !options.headless) return Refuse("--pictures needs --headless (zek --headless --replay FILE --pictures DIR)");
     if (options.headless && options.fullscreen)
       return Refuse("--fullscreen is for the desktop window, not for --headless");
+    if (options.headless && options.aspect)
+      return Refuse("--aspect is for the window and the script's picture command, not for --headless --replay");
   } else if (options.pictures) {
     return Refuse("--pictures needs --replay FILE (and --headless)");
   }
@@ -188,7 +253,47 @@ int ReadOptions(int argc, char** argv, Options& options) {
   if (!options.headless && options.clock) return Refuse("--clock needs --headless");
   if (options.headless && options.fullscreen)
     return Refuse("--fullscreen is for the desktop window, not for --headless");
+  if (options.exercise && (options.text == "q" || options.text == "Q"))
+    return Refuse("--exercise and the quick start 'q' are two ways of setting up one run; give one of them");
   return -1;
+}
+
+// The whole exercise file, at most a little more than an exercise may be;
+// false with the problem in error.
+bool ReadExerciseFile(const std::string& path, std::string& text, std::string& error) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) {
+    error = "cannot read exercise " + ShownText(path) + ": " + std::strerror(errno);
+    return false;
+  }
+  char buffer[8192];
+  std::size_t got;
+  while (text.size() <= exerciseSizeLimit && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+    text.append(buffer, got);
+  const bool failed = std::ferror(in) != 0;
+  const std::string reason = failed ? std::strerror(errno) : "";
+  std::fclose(in);
+  if (failed) {
+    error = "cannot read exercise " + ShownText(path) + ": " + reason;
+    return false;
+  }
+  return true;
+}
+
+// Takes the exercise into the session; false with the problem in error.
+bool TakeExercise(const std::string& path, Exercise& exercise, std::string& error) {
+  std::string text;
+  if (!ReadExerciseFile(path, text, error)) return false;
+  Session().exerciseName = path;
+  Session().exerciseText = std::move(text);
+  return ReadSessionExercise(exercise, error);
+}
+
+// The exercise's title and notes, where no screen of the trainer is disturbed.
+void ShowExercise(const Exercise& exercise) {
+  std::printf("Exercise: %s\n", exercise.title.c_str());
+  if (!exercise.notes.empty()) std::printf("%s\n", exercise.notes.c_str());
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -197,11 +302,13 @@ int main(int argc, char** argv) {
   Options options;
   if (const int status = ReadOptions(argc, argv, options); status >= 0) return status;
   try {
+    if (options.debrief) return RunClassDebrief(*options.debrief, options.words, ReplayRecordingForDebrief);
+    const ShownAspect aspect = options.aspect.value_or(ShownAspect::Round);
     if (options.replay) {
       if (options.headless)
         return RunHeadlessReplay(*options.replay, options.pictures.value_or(""), options.every.value_or(defaultPictureInterval));
 #ifdef ZEK_WINDOW
-      return ReplayInWindowFromModule(*options.replay, options.fullscreen);
+      return ReplayInWindowFromModule(*options.replay, options.fullscreen, aspect);
 #else
       return Refuse("the desktop window is not built in this program; use --headless --replay FILE");
 #endif
@@ -209,10 +316,21 @@ int main(int argc, char** argv) {
     SetCommandLineText(options.text);
     Session().date = LocalDateToday();
     Session().student = options.student ? *options.student : LoginName();
+    // A bad exercise or results file is refused before anything is flown.
+    std::string error;
+    Exercise exercise;
+    if (options.exercise && !TakeExercise(*options.exercise, exercise, error)) return Refuse(error);
+    ResultsFile results;
+    if (options.results && !results.Open(*options.results, error)) return Refuse(error);
+    if (options.exercise) ShowExercise(exercise);
+    std::optional<ResultsLog> log;
+    if (options.results) {
+      log.emplace([&results](const std::string& row, ResultRow state) { results.Keep(row, state); });
+    }
     if (options.headless)
-      return RunHeadless(*options.script, options.clock.value_or(defaultClockStart), options.record.value_or(""));
+      return RunHeadless(*options.script, options.clock.value_or(defaultClockStart), options.record.value_or(""), aspect);
 #ifdef ZEK_WINDOW
-    return RunWindowFromModule(options.fullscreen, options.record.value_or(""));
+    return RunWindowFromModule(options.fullscreen, aspect, options.record.value_or(""));
 #else
     return Refuse("the desktop window is not built in this program; use --headless --script FILE");
 #endif

@@ -90,7 +90,8 @@ bool RoundScaled(double distance, double scale, double& rounded) {
 
 // The rounded pixel of a point: RoundHalfToEven of MapPoint's position, mostly
 // without its two divisions.
-inline __attribute__((always_inline)) bool MapPointRounded(const WorldWindow& w, double x, double y, double& column, double& row) {
+inline __attribute__((always_inline)) bool MapPointRounded(const WorldWindow& w, double x, double y,
+                                                           double& column, double& row) {
   if (w.set && std::isfinite(x) && std::isfinite(y) && RoundScaled(x - w.xMin, w.xScale, column) &&
       RoundScaled(w.yMax - y, w.yScale, row)) {
     return true;

@@ -67,8 +67,10 @@ int ReportedPointIndex(const RunRecord& run) {
   return best;
 }
 
-std::string ReportedDistanceText(const RunRecord& run) {
-  std::string text = FormatPicture("###.##", {static_cast<double>(run.missDistance)});
+std::string ReportedDistanceText(const RunRecord& run) { return ReportDistanceText(run.missDistance); }
+
+std::string ReportDistanceText(double nm) {
+  std::string text = FormatPicture("###.##", {nm});
   const std::size_t first = text.find_first_not_of(' ');
   return first == std::string::npos ? text : text.substr(first);
 }

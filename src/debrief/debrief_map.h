@@ -23,5 +23,7 @@ std::string DebriefMapSvg(const RunRecord& run, const DebriefCaption& caption);
 // when none is. -1 for an empty path.
 int ReportedPointIndex(const RunRecord& run);
 
-// The distance of the end report as the report prints it ("5.00").
+// A distance as the end report prints it, without its leading blanks ("5.00").
+std::string ReportDistanceText(double nm);
+// The run's reported distance so ("5.00").
 std::string ReportedDistanceText(const RunRecord& run);

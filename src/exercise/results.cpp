@@ -88,5 +88,5 @@ std::string ResultsCsvRow(const RunRecord& run, const std::string& dateTime,
                   Direction(run.initialHeading), Direction(run.initialCourse),
                   Direction(run.initialBars), TwoDecimals(run.missDistance),
                   WholeSeconds(run.secondsFlown), RunEndingText(run.ending),
-                  std::to_string(run.trackPoints)});
+                  run.trackPoints > 0 ? std::to_string(run.trackPoints) : ""});
 }

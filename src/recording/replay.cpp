@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr std::size_t recordingSizeLimit = 256u * 1024 * 1024;
+// A recording grows by some 400 kB an hour of flight: 16 MB is a forty-hour session.
+constexpr std::size_t recordingSizeLimit = 16u * 1024 * 1024;
 
 // The host of a replay. Any call of the console that is not the next recorded
 // event ends the program with the divergence kept; so does the end of a
@@ -157,7 +158,7 @@ bool ReadRecordingFile(const std::string& path, Recording& recording, std::strin
     return false;
   }
   if (tooBig) {
-    error = "recording " + path + " line 1: larger than 256 MB, not a recording of this program";
+    error = "recording " + path + " line 1: larger than 16 MB, more than this program records in a day";
     return false;
   }
   std::string problem;

@@ -88,6 +88,7 @@ TEST(ResultsCsv, ValuesAsTheProgramShowsThem) {
       {"ESC", [](RunRecord& r) { r.ending = RunEnding::Escape; }, 14, "ESC"},
       {"beyond the limit", [](RunRecord& r) { r.ending = RunEnding::BeyondLimit; }, 14, "beyond 450 NM"},
       {"time flown rounds", [](RunRecord& r) { r.secondsFlown = 5.4f; }, 13, "5"},
+      {"track points not known before the closing view", [](RunRecord& r) { r.trackPoints = 0; }, 15, ""},
   };
   for (const Case& c : cases) {
     RunRecord run = CrosswindRun();

@@ -22,9 +22,9 @@ fail() {
 
 [ -x "$zek" ] || fail "$zek is not a program"
 chromium=$(command -v chromium || command -v chromium-browser || true)
-[ -n "$chromium" ] || fail "chromium is not installed (bash tools/deps.sh installs it)"
-command -v node >/dev/null 2>&1 || fail "node is not installed (bash tools/deps.sh installs it)"
-command -v npm >/dev/null 2>&1 || fail "npm is not installed (bash tools/deps.sh installs it)"
+[ -n "$chromium" ] || fail "chromium is not installed (bash tools/deps.sh test installs it)"
+command -v node >/dev/null 2>&1 || fail "node is not installed (bash tools/deps.sh test installs it)"
+command -v npm >/dev/null 2>&1 || fail "npm is not installed (bash tools/deps.sh test installs it)"
 
 # The page, built from the sources as they stand now.
 bash "$source_dir/tools/build_web.sh" "$web_build" || fail "the web page did not build"
@@ -34,12 +34,7 @@ done
 
 # The test's packages, exactly as the lock file says; no browser is downloaded.
 packages="$web_build/node"
-mkdir -p "$packages"
-if [ ! -d "$packages/node_modules" ] || ! cmp -s "$source_dir/web/package-lock.json" "$packages/package-lock.json"; then
-  cp "$source_dir/web/package.json" "$source_dir/web/package-lock.json" "$packages/"
-  (cd "$packages" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error) ||
-    fail "npm ci of web/package-lock.json failed"
-fi
+bash "$source_dir/tools/web_test_packages.sh" "$source_dir" "$packages" || fail "npm ci of web/package-lock.json failed"
 
 NODE_PATH="$packages/node_modules" node "$source_dir/web/tests/browser_test.js" \
   --site "$web_build/site" --zek "$zek" --chromium "$chromium" --work "$web_build/browser-check"

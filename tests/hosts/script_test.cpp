@@ -68,6 +68,7 @@ TEST(ParseScript, WaitCapturesAndQuit) {
       {"wait .5", Kind::Wait, 0.5, ""},    {"wait 0", Kind::Wait, 0, ""},
       {"wait\t7.", Kind::Wait, 7, ""},     {"screen page2.png", Kind::Screen, 0, "page2.png"},
       {"text -", Kind::Text, 0, "-"},      {"text  out.txt  ", Kind::Text, 0, "out.txt"},
+      {"picture handout.png", Kind::Picture, 0, "handout.png"},
       {"quit", Kind::Quit, 0, ""},
   };
   for (const Case& c : cases) {
@@ -121,6 +122,8 @@ TEST(ParseScript, EveryBadLineIsNamedWithItsNumber) {
       {"screen", "screen needs"},
       {"screen a.png b.png", "more: 'b.png'"},
       {"screen -", "standard output"},
+      {"picture", "picture needs"},
+      {"picture -", "picture cannot write a PNG to standard output"},
       {"text", "text needs"},
       {"quit now", "more: 'now'"},
   };

@@ -75,6 +75,8 @@ expect 2 "--replay is given twice" --headless --replay session.zekrec --replay s
 expect 2 "--student takes a name without control characters, not 'a\\tb'" --headless --script fine.script --student "$(printf 'a\tb')"
 expect 2 "cannot write recording no-such-folder/r.zekrec" --headless --script fine.script --record no-such-folder/r.zekrec
 expect 2 "cannot read recording missing.zekrec" --headless --replay missing.zekrec
+expect 2 "cannot write recording no-such-folder/r.zekrec" --record no-such-folder/r.zekrec
+expect 2 "cannot read recording missing.zekrec" --replay missing.zekrec
 [ -e out ] && fail "a refused command line wrote the pictures folder"
 
 # ---- Bad recordings: one line naming the file and line, status 2, nothing written ----

@@ -378,3 +378,45 @@ TEST(Replay, CutRecordingsReplayWhatTheyHaveAndFlippedBytesAreRefused) {
     }
   }
 }
+
+namespace {
+
+class RunCounter : public RunWatcher {
+ public:
+  void RunReported(const RunRecord& run) override { reported.push_back(run.missDistance); }
+  std::vector<float> reported;
+};
+
+std::string WriteTemporary(const std::string& name, const std::string& text) {
+  const std::string path = ::testing::TempDir() + name;
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  EXPECT_NE(out, nullptr);
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fclose(out);
+  return path;
+}
+
+}  // namespace
+
+TEST(Replay, AFileReplaysWithItsWatcherAndHeaderOrSaysWhyNot) {
+  const std::string text = RecordScript(quickStartRun, "q").text;
+  const std::string whole = WriteTemporary("whole.zekrec", text);
+  const std::string cut = WriteTemporary("cut.zekrec", text.substr(0, text.size() - 40));
+  const std::string bad = WriteTemporary("bad.zekrec", "wait 1\n");
+
+  RunCounter counter;
+  RecordingHeader header;
+  std::string stoppedEarly, error;
+  ASSERT_TRUE(ReplayRecordingFile(whole, &counter, header, stoppedEarly, error)) << error;
+  EXPECT_EQ(stoppedEarly, "");
+  EXPECT_EQ(header.commandLineText, "q");
+  EXPECT_EQ(header.session.student, "Lt. O'Hara \"Red\"");
+  EXPECT_EQ(counter.reported.size(), 1u);
+
+  ASSERT_TRUE(ReplayRecordingFile(cut, nullptr, header, stoppedEarly, error)) << error;
+  EXPECT_EQ(stoppedEarly.rfind("recording " + cut + " line ", 0), 0u) << stoppedEarly;
+  EXPECT_NE(stoppedEarly.find("stops early"), std::string::npos);
+
+  EXPECT_FALSE(ReplayRecordingFile(bad, nullptr, header, stoppedEarly, error));
+  EXPECT_EQ(error, "recording " + bad + " line 1: not a ZEK recording (it does not begin with 'zek-recording')");
+}
