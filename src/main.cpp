@@ -216,13 +216,20 @@ int ReadOptions(int argc, char** argv, Options& options) {
   // A debrief replays recordings: nothing else is run, and no window opens.
   if (options.debrief) {
     const std::pair<bool, const char*> others[] = {
-        {options.headless, "--headless"}, {options.fullscreen, "--fullscreen"}, {options.script.has_value(), "--script"},
-        {options.clock.has_value(), "--clock"}, {options.student.has_value(), "--student"},
-        {options.record.has_value(), "--record"}, {options.replay.has_value(), "--replay"},
-        {options.pictures.has_value(), "--pictures"}, {options.every.has_value(), "--every"},
-        {options.exercise.has_value(), "--exercise"}, {options.results.has_value(), "--results"}};
+        {options.headless, "--headless"},
+        {options.fullscreen, "--fullscreen"},
+        {options.script.has_value(), "--script"},
+        {options.clock.has_value(), "--clock"},
+        {options.student.has_value(), "--student"},
+        {options.record.has_value(), "--record"},
+        {options.replay.has_value(), "--replay"},
+        {options.pictures.has_value(), "--pictures"},
+        {options.every.has_value(), "--every"},
+        {options.exercise.has_value(), "--exercise"},
+        {options.results.has_value(), "--results"}};
     for (const auto& [given, name] : others)
-      if (given) return Refuse(std::string("--debrief cannot go with ") + name + ": it replays the recordings it is given");
+      if (given)
+        return Refuse(std::string("--debrief cannot go with ") + name + ": it replays the recordings it is given");
     if (options.words.empty())
       return Refuse("--debrief needs recordings or folders of them (zek --debrief OUTDIR REC...)");
     return -1;

@@ -350,6 +350,19 @@ bool ParseRecording(std::string_view text, Recording& recording, std::string& er
       if (++headerLinesRead == headerFieldCount) previous = recording.header.clockStart;
       continue;
     }
+    if (body.substr(0, 8) == "student ") {
+      RecordingHeader changed;
+      if (!ReadHeaderField(3, body, changed, problem)) {
+        error = LineError(line, problem);
+        return false;
+      }
+      RecordingEvent event;
+      event.kind = RecordingEvent::Kind::Student;
+      event.student = changed.session.student;
+      event.line = line;
+      recording.events.push_back(std::move(event));
+      continue;
+    }
     if (!ReadEventLine(body, line, previous, recording, problem)) {
       error = LineError(line, problem);
       return false;
@@ -425,6 +438,8 @@ void RecordingWriter::Waited(std::uint16_t request, double ended, const std::vec
   }
   Emit(std::move(body));
 }
+
+void RecordingWriter::StudentChanged(const std::string& name) { Emit("student " + Quoted(name)); }
 
 void RecordingWriter::Ended() {
   std::string body = std::move(pending_);

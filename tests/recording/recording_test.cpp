@@ -420,3 +420,53 @@ TEST(Replay, AFileReplaysWithItsWatcherAndHeaderOrSaysWhyNot) {
   EXPECT_FALSE(ReplayRecordingFile(bad, nullptr, header, stoppedEarly, error));
   EXPECT_EQ(error, "recording " + bad + " line 1: not a ZEK recording (it does not begin with 'zek-recording')");
 }
+
+namespace {
+
+// The page's name field: a host that gives the session a new student's name
+// during its tenth and thirtieth waits, and notes the name at every wait.
+class RenamingHost : public Host {
+ public:
+  explicit RenamingHost(Host& inner) : inner_(inner) {}
+  double Now() override { return inner_.Now(); }
+  void Wait(const WaitRequest& request) override {
+    names.push_back(Session().student);
+    inner_.Wait(request);
+    if (names.size() == 10) Session().student = "Lt. Kim";
+    if (names.size() == 30) Session().student = "Capt. \"Ace\" Ng";
+  }
+  void Present(const Screen& screen) override { inner_.Present(screen); }
+  std::vector<std::string> names;
+
+ private:
+  Host& inner_;
+};
+
+}  // namespace
+
+TEST(Replay, ANameGivenDuringTheSessionHoldsFromTheSameWaitOn) {
+  std::vector<ScriptCommand> commands;
+  std::string error;
+  ASSERT_TRUE(ParseScript(quickStartRun, commands, error)) << error;
+  HeadlessHost headless(std::move(commands), 43200, nullptr);
+  RenamingHost host(headless);
+  SetCommandLineText("q");
+  Session() = SessionInputs{"2026-12-22", "", "", ""};
+  std::string text;
+  RecordingWriter writer(&AppendLine, &text);
+  RunRecordedProgramOn(host, writer);
+  ASSERT_GT(host.names.size(), 30u);
+  EXPECT_NE(text.find("\nstudent \"Lt. Kim\" "), std::string::npos);
+  EXPECT_NE(text.find("\nstudent \"Capt. \\x22Ace\\x22 Ng\" "), std::string::npos);
+
+  Recording recording;
+  ASSERT_TRUE(ParseRecording(text, recording, error)) << error;
+  Session() = SessionInputs{};
+  std::vector<std::string> names;
+  ReplayOptions options;
+  options.onWait = [&names](double) { names.push_back(Session().student); };
+  const ReplayOutcome outcome = ReplayRecording(recording, "r.zekrec", options);
+  EXPECT_EQ(outcome.error, "");
+  names.pop_back();  // the call after the end
+  EXPECT_EQ(names, host.names);
+}
