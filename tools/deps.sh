@@ -39,6 +39,8 @@ needs=(
   "test   appstream          /usr/bin/appstreamcli                        validates the AppStream metainfo"
   "test   mandoc             /usr/bin/mandoc                              checks the man page"
   "bench  libbenchmark-dev   /usr/include/benchmark/benchmark.h           the benchmarks (Google Benchmark)"
+  "bench  hyperfine          /usr/bin/hyperfine                           times the whole headless process over runs"
+  "bench  valgrind           /usr/bin/valgrind                            counts each redraw's instructions (callgrind)"
 )
 
 # The sets each asked-for set takes in.
