@@ -8,6 +8,9 @@
 #include <limits>
 #include <utility>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "hosts/sdl/key_translation.h"
 
 namespace {
@@ -32,6 +35,22 @@ double LocalTimeOfDay() {
 }
 
 std::uint32_t Argb(int colour) { return 0xFF000000u | PaletteRgb(colour); }
+
+// A new window surface is drawn in full at once. Its memory, shared with the X
+// server, is otherwise faulted in a page at a time as the drawing first touches
+// it (a thousand faults for a large window); asking for all of it in one call
+// costs a fraction of that. Where the system cannot, the pages come one by one.
+void FaultInAtOnce(SDL_Surface* surface) {
+#ifdef MADV_POPULATE_WRITE
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<std::uintptr_t>(surface->pixels);
+  const std::uintptr_t end = start + static_cast<std::uintptr_t>(surface->pitch) * surface->h;
+  const std::uintptr_t first = start & ~(page - 1);
+  madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+  (void)surface;
+#endif
+}
 
 }  // namespace
 
@@ -231,24 +250,40 @@ void SdlHost::Show() {
     layout_ = FitPicture(surface->w, surface->h, aspect_);
     taps_ = ColumnTaps(layout_);
     rowPixels_.assign(taps_.size(), 0);
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    rowInFormat_.assign(static_cast<std::size_t>(layout_.width) * surface->format->BytesPerPixel, 0);
+    FaultInAtOnce(surface);
+    // Black around the picture; the picture's own rectangle is drawn in full just below.
+    const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    const SDL_Rect around[] = {
+        {0, 0, surface->w, layout_.y},
+        {0, layout_.y + layout_.height, surface->w, surface->h - layout_.y - layout_.height},
+        {0, layout_.y, layout_.x, layout_.height},
+        {layout_.x + layout_.width, layout_.y, surface->w - layout_.x - layout_.width, layout_.height},
+    };
+    for (const SDL_Rect& bar : around)
+      if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
     std::fill(std::begin(rowStale_), std::end(rowStale_), true);
     windowStale_ = false;
   }
 
   std::vector<SDL_Rect> spans;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  int composed = -1;  // the source row in rowPixels_: target rows next to each other often share one
+  // The source row in rowInFormat_, already in the surface's format: target rows
+  // next to each other often share one, and are then copied, not converted again.
+  int composed = -1;
   for (int row = 0; row < layout_.height; ++row) {
     const int source = SourceRowOf(row, layout_.height);
     if (!rowStale_[source]) continue;
-    if (source != composed) ComposeRow(source, rowPixels_.data());
+    if (source != composed) {
+      ComposeRow(source, rowPixels_.data());
+      SDL_ConvertPixels(layout_.width, 1, SDL_PIXELFORMAT_ARGB8888, rowPixels_.data(),
+                        static_cast<int>(rowPixels_.size() * sizeof(std::uint32_t)), surface->format->format,
+                        rowInFormat_.data(), static_cast<int>(rowInFormat_.size()));
+    }
     composed = source;
     auto* target = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(layout_.y + row) * surface->pitch +
                    static_cast<std::size_t>(layout_.x) * surface->format->BytesPerPixel;
-    SDL_ConvertPixels(layout_.width, 1, SDL_PIXELFORMAT_ARGB8888, rowPixels_.data(),
-                      static_cast<int>(rowPixels_.size() * sizeof(std::uint32_t)), surface->format->format, target,
-                      surface->pitch);
+    std::memcpy(target, rowInFormat_.data(), rowInFormat_.size());
     if (!spans.empty() && spans.back().y + spans.back().h == layout_.y + row)
       ++spans.back().h;
     else

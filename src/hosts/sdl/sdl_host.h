@@ -77,6 +77,7 @@ class SdlHost : public Host {
   PictureLayout layout_;
   std::vector<ColumnTap> taps_;
   std::vector<std::uint32_t> rowPixels_;  // one target row, ARGB
+  std::vector<std::uint8_t> rowInFormat_; // the same row in the surface's pixel format
   BlinkingCursor cursor_;
   int drawnCursorRow_ = 0;  // the cell row whose underline is drawn, 0 for none
   bool escapeOnly_ = false;
