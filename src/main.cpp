@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/shown_text.h"
 #include "exercise/session_inputs.h"
 #include "hosts/headless/headless_front_end.h"
 #include "hosts/headless/script.h"
@@ -83,7 +84,7 @@ int ReadOptions(int argc, char** argv, Options& options) {
       attached = std::string(argument.substr(equals + 1));
     }
     const bool takesValue = name == "--script" || name == "--clock";
-    if (attached && !takesValue) return Refuse(std::string(name) + " takes no value");
+    if (attached && !takesValue) return Refuse(ShownText(name) + " takes no value");
     std::string value;
     if (takesValue) {
       if (attached) {
@@ -91,7 +92,7 @@ int ReadOptions(int argc, char** argv, Options& options) {
       } else if (i + 1 < argc) {
         value = argv[++i];
       } else {
-        return Refuse(std::string(name) + " needs a value");
+        return Refuse(ShownText(name) + " needs a value");
       }
     }
 
@@ -110,16 +111,19 @@ int ReadOptions(int argc, char** argv, Options& options) {
     } else if (name == "--script") {
       if (options.script) return Refuse("--script is given twice");
       if (value.empty()) return Refuse("--script needs a file name");
+      if (HasControlCharacter(value))
+        return Refuse("--script: the file name '" + ShownText(value) + "' holds a control character");
       options.script = value;
     } else if (name == "--clock") {
       if (options.clock) return Refuse("--clock is given twice");
       double seconds = 0;
-      if (!ParseDecimalSeconds(value, seconds))
-        return Refuse("--clock needs seconds since midnight, a number >= 0 such as 43200, not '" +
-                      value + "'");
+      if (!ParseClockStart(value, seconds))
+        return Refuse(
+            "--clock needs seconds since midnight, a number from 0 up to (not including) 86400 "
+            "such as 43200, not '" + ShownText(value) + "'");
       options.clock = seconds;
     } else {
-      return Refuse("unknown option " + std::string(name) + " (see zek --help)");
+      return Refuse("unknown option " + ShownText(name) + " (see zek --help)");
     }
   }
 
