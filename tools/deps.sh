@@ -24,6 +24,8 @@ needs=(
   "node-acorn:/usr/share/nodejs/acorn/package.json"
   "chromium:/usr/bin/chromium"
   "python3:/usr/bin/python3"
+  "clang:/usr/bin/clang++"
+  "libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a"
 )
 
 missing=()

@@ -335,12 +335,21 @@ void FloodFill(double x, double y, int fillColour, int borderColour) {
   auto& pixels = Console().screen.pixels;
   if (pixels[seedRow][seedColumn] == border) return;
 
-  std::vector<std::uint8_t> marked(static_cast<std::size_t>(screenWidth) * screenHeight, 0);
-  std::vector<std::int32_t> pending;
+  // The marks and the stack are kept from fill to fill: a display draws several
+  // fills at every tick, and a fresh screen-sized buffer each time costs more
+  // than the fill itself. A pixel is marked when its stamp is this fill's.
+  static std::vector<std::uint8_t> stamps(static_cast<std::size_t>(screenWidth) * screenHeight, 0);
+  static std::uint8_t stamp = 0;
+  static std::vector<std::int32_t> pending;
+  if (++stamp == 0) {
+    std::fill(stamps.begin(), stamps.end(), 0);
+    stamp = 1;
+  }
+  pending.clear();
   auto push = [&](int column, int row) {
     const std::size_t at = static_cast<std::size_t>(row) * screenWidth + column;
-    if (marked[at] || pixels[row][column] == border) return;
-    marked[at] = 1;
+    if (stamps[at] == stamp || pixels[row][column] == border) return;
+    stamps[at] = stamp;
     pending.push_back(static_cast<std::int32_t>(at));
   };
   push(static_cast<int>(seedColumn), static_cast<int>(seedRow));
