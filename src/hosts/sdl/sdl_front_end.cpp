@@ -12,6 +12,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/shown_text.h"
 #include "flow/driver.h"
 #include "hosts/sdl/picture_layout.h"
 #include "hosts/sdl/sdl_host.h"
@@ -25,7 +26,8 @@ constexpr int smallestHeight = 480;
 constexpr Uint32 frameWaitMilliseconds = 300;
 
 int CannotOpen() {
-  std::fprintf(stderr, "zek: cannot open a window: %s\n", SDL_GetError());
+  // SDL may quote the display name it was given, which comes from the environment.
+  std::fprintf(stderr, "zek: cannot open a window: %s\n", ShownText(SDL_GetError()).c_str());
   return failedToOpen;
 }
 
