@@ -1,13 +1,19 @@
 // How long the navigation display and the drawing primitives under it take on the run screen.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/host.h"
 #include "display/navigation_display.h"
+#include "display/pointers.h"
 
 namespace {
 
@@ -24,6 +30,19 @@ class BenchHost : public Host {
  private:
   double now_ = 43200;
 };
+
+struct Picture {
+  std::uint8_t pixels[screenHeight][screenWidth];
+  bool operator==(const Picture& other) const {
+    return std::memcmp(pixels, other.pixels, sizeof pixels) == 0;
+  }
+};
+
+Picture TakePicture() {
+  Picture picture;
+  std::memcpy(picture.pixels, CurrentScreen().pixels, sizeof picture.pixels);
+  return picture;
+}
 
 // A console on the run screen: graphics mode 9 with the instrument's world window.
 void StartRunScreen(BenchHost& host) {
@@ -64,6 +83,17 @@ bool LabelsShown() {
   const std::string grid(&screen.cells[0][0], sizeof screen.cells);
   return grid.find("COURSE") != std::string::npos && grid.find("MILES") != std::string::npos;
 }
+
+// The floor every redraw is measured against: touching the whole picture once.
+void BM_ClearScreen(benchmark::State& state) {
+  BenchHost host;
+  StartRunScreen(host);
+  for (auto _ : state) {
+    ClearScreen();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ClearScreen)->Unit(benchmark::kMicrosecond);
 
 // A heading change: the whole card turns, so the screen is cleared and everything drawn.
 void BM_FullRedraw(benchmark::State& state) {
@@ -114,29 +144,28 @@ void BM_DrawRing(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawRing)->Unit(benchmark::kMicrosecond);
 
-// Filling a closed region the size of the captain's bars (about 30 by 9 world units).
-void BM_FloodFillBars(benchmark::State& state) {
+// The filled figures of one redraw, each an outline and its flood fills, drawn again over
+// the instrument as that redraw left it: the captain's bars (four seeds), the bearing
+// pointer, the course arrow's head and tail and the TO/FROM triangle in its box. Each
+// fills its whole figure again, so the picture must not change.
+void BM_FrameFills(benchmark::State& state) {
   BenchHost host;
   StartRunScreen(host);
-  DrawLine(-15, 174, 15, 174, White);
-  DrawLine(15, 174, 15, 165, White);
-  DrawLine(15, 165, -15, 165, White);
-  DrawLine(-15, 165, -15, 174, White);
-  int colour = LightGrey;
-  long filled = 0;
+  DisplayValues v;
+  v.previousHeading = v.heading + 1;
+  v.Update();
+  const Picture before = TakePicture();
   for (auto _ : state) {
-    FloodFill(0, 170, colour, White);
-    colour = colour == LightGrey ? DarkGrey : LightGrey;
+    DrawCaptainsBars(v.heading, v.bars, LightGrey);
+    DrawBearingPointer(v.heading, v.newRadial, White);
+    DrawCourseArrowTail(v.heading, v.course, White);
+    DrawCourseArrowHead(v.heading, v.course, White);
+    DrawToFromIndicator(v.heading, v.course, v.newRadial, DarkGrey, White);
     benchmark::ClobberMemory();
-    ++filled;
   }
-  // The fill must have reached the region, or this measures nothing.
-  long column = 0, row = 0;
-  WorldToPixel(0, 170, column, row);
-  if (filled > 0 && PixelAt(static_cast<int>(column), static_cast<int>(row)) == Black)
-    state.SkipWithError("the flood fill left the region empty");
+  if (!(TakePicture() == before)) state.SkipWithError("drawing the filled figures again changed them");
 }
-BENCHMARK(BM_FloodFillBars)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameFills)->Unit(benchmark::kMicrosecond);
 
 // A line the whole width of the screen.
 void BM_DrawLine640(benchmark::State& state) {
@@ -151,6 +180,53 @@ void BM_DrawLine640(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawLine640)->Unit(benchmark::kMicrosecond);
 
+// The console's report, keeping each benchmark's time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred) {
+        times_[run.benchmark_name()].push_back(run.GetAdjustedRealTime());
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  // The median of the runs of one benchmark, in its own unit (microseconds here).
+  double Median(const std::string& name) const {
+    const auto found = times_.find(name);
+    if (found == times_.end() || found->second.empty()) return 0;
+    std::vector<double> t = found->second;
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+  }
+
+ private:
+  std::map<std::string, std::vector<double>> times_;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+// Each redraw as a multiple of ClearScreen measured in the same run: on a shared machine
+// the times move together, the ratios much less.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double floor = reporter.Median("BM_ClearScreen");
+  if (floor > 0) {
+    std::printf("\nAgainst ClearScreen (%.2f us) in this run:\n", floor);
+    for (const auto& [name, goal] : {std::pair<const char*, double>{"BM_FullRedraw", 10},
+                                     {"BM_SteadyUpdate", 2}, {"BM_FrameFills", 0}}) {
+      const double t = reporter.Median(name);
+      if (t <= 0) continue;
+      if (goal > 0) {
+        std::printf("  %-16s %8.2f us = %5.1fx ClearScreen (goal <= %.0fx)\n", name, t, t / floor, goal);
+      } else {
+        std::printf("  %-16s %8.2f us = %5.1fx ClearScreen\n", name, t, t / floor);
+      }
+    }
+  }
+  benchmark::Shutdown();
+  return 0;
+}

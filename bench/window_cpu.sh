@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # How much CPU the trainer's window uses while nobody types: 30 seconds in the setup menu (the input
 # cursor blinking) and 30 seconds of a run (the instrument redrawn every second), on a virtual X
-# server. The goal is well under 1% of one core in both.
+# server. The goal is well under 1% of one core in both. Then the same again with --record, and the
+# size the recording grows by per hour of each.
 #   bash bench/window_cpu.sh [ZEK]        (default: build/zek)
 set -euo pipefail
 # shellcheck source=../tools/xvfb_display.sh
@@ -35,27 +36,52 @@ measure() { # $1: what is on screen
     'BEGIN { printf "%-12s %.2f s of CPU in %d s: %.2f%% of one core\n", what, t / hz, s, 100 * t / hz / s }'
 }
 
-"$zek" >/dev/null 2>&1 &
-zek_pid=$!
-for _ in $(seq 100); do
-  wid=$(xdotool search --name '^ZEK$' 2>/dev/null | head -1 || true)
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || { echo "window_cpu: no window" >&2; exit 1; }
-xdotool windowfocus --sync "$wid"
+recording_bytes() { [ -n "$record_file" ] && stat -c %s "$record_file" || echo 0; }
+measure_recording() { # $1: what is on screen; the recording's growth meanwhile, per hour
+  local before after
+  before=$(recording_bytes)
+  measure "$1"
+  after=$(recording_bytes)
+  [ -n "$record_file" ] && awk -v b=$((after - before)) -v s="$seconds" -v what="$1" \
+    'BEGIN { printf "%-12s the recording grew %d bytes in %d s: %.0f kB per hour\n", what, b, s, b * 3600 / s / 1000 }'
+  return 0
+}
 
-sleep 5  # the title
-for page in 1 2 3 4; do
-  xdotool key space
-  sleep 0.3
-done
-sleep 2
-measure "setup menu"
-xdotool type 12
-xdotool key Return
-sleep 7  # the run's first drawing and its five seconds of grace
-measure "run"
-# What was on screen, to look at: ZEK_BENCH_PICTURE=FILE.png
-[ -n "${ZEK_BENCH_PICTURE:-}" ] && import -window "$wid" "$ZEK_BENCH_PICTURE"
+session() { # zek's options
+  "$zek" "$@" >/dev/null 2>&1 &
+  zek_pid=$!
+  for _ in $(seq 100); do
+    wid=$(xdotool search --name '^ZEK$' 2>/dev/null | head -1 || true)
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  [ -n "$wid" ] || { echo "window_cpu: no window" >&2; exit 1; }
+  xdotool windowfocus --sync "$wid"
+
+  sleep 5  # the title
+  for page in 1 2 3 4; do
+    xdotool key space
+    sleep 0.3
+  done
+  sleep 2
+  measure_recording "setup menu"
+  xdotool type 12
+  xdotool key Return
+  sleep 7  # the run's first drawing and its five seconds of grace
+  measure_recording "run"
+  # What was on screen, to look at: ZEK_BENCH_PICTURE=FILE.png
+  [ -n "${ZEK_BENCH_PICTURE:-}" ] && import -window "$wid" "$ZEK_BENCH_PICTURE"
+  kill "$zek_pid" 2>/dev/null && wait "$zek_pid" 2>/dev/null
+  zek_pid=''
+  return 0
+}
+
+record_file=''
+echo "without --record:"
+session
+record_dir=$(mktemp -d)
+record_file="$record_dir/bench.zekrec"
+echo "with --record:"
+session --record "$record_file"
+rm -rf "$record_dir"
 exit 0

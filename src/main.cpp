@@ -1,5 +1,7 @@
 // zek: reads the command line, picks the front end and runs the trainer on it.
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -7,15 +9,23 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include "console/console.h"
 #include "console/shown_text.h"
+#include "exercise/exercise_file.h"
 #include "exercise/session_inputs.h"
+#include "flow/exercise_setup.h"
+#include "flow/results_log.h"
+#include "hosts/headless/class_debrief.h"
 #include "hosts/headless/headless_front_end.h"
+#include "hosts/headless/headless_replay.h"
 #include "hosts/headless/script.h"
-#ifdef ZEK_WINDOW
-#include "hosts/sdl/sdl_front_end.h"
-#endif
+#include "window_loader.h"
 
 #ifndef ZEK_VERSION
 #define ZEK_VERSION "unknown"
@@ -25,6 +35,9 @@ namespace {
 
 constexpr int usageError = 2;
 constexpr double defaultClockStart = 43200;  // noon
+constexpr double defaultPictureInterval = 10;  // seconds of session time
+constexpr double shortestPictureInterval = 0.05;
+constexpr std::size_t longestStudentName = 100;
 
 const char usage[] =
     "usage: zek [OPTIONS] [TEXT]\n"
@@ -35,6 +48,16 @@ const char usage[] =
     "  --script FILE      the key script of the headless run ('-' reads standard input)\n"
     "  --clock SECONDS    headless: the clock at start, seconds since midnight (default 43200)\n"
     "  --fullscreen       desktop window: start in full screen (F11 or Alt+Enter toggles)\n"
+    "  --exercise FILE    fly the exercise of a TOML file in place of random ones\n"
+    "  --results FILE     append a CSV row per run to FILE (the header when it is new)\n"
+    "  --student NAME     who flies, kept in the recording (default: the login name)\n"
+    "  --record FILE      record the session into FILE as it goes (window or headless)\n"
+    "  --replay FILE      replay a recording: in the window at its pace (ESC ends it),\n"
+    "                     or with --headless at once\n"
+    "  --pictures DIR     with --headless --replay: PNG pictures of the session and its runs\n"
+    "  --every SECONDS    with --pictures: a picture every SECONDS of session time (default 10)\n"
+    "  --debrief OUTDIR   replay every recording named after the options (or found in the\n"
+    "                     folders named) and write the class debrief site into OUTDIR\n"
     "  --help             print this help and exit\n"
     "  --version          print the version and exit\n";
 
@@ -43,8 +66,25 @@ struct Options {
   bool fullscreen = false;
   std::optional<std::string> script;
   std::optional<double> clock;
+  std::optional<std::string> exercise;
+  std::optional<std::string> results;
+  std::optional<std::string> student;
+  std::optional<std::string> record;
+  std::optional<std::string> replay;
+  std::optional<std::string> pictures;
+  std::optional<double> every;
+  std::optional<std::string> debrief;
   std::string text;
+  bool hasText = false;
+  std::vector<std::string> words;  // the arguments that are not options, one by one
 };
+
+// The name the system knows the user by: the login name, "" when there is none.
+std::string LoginName() {
+  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_name != nullptr) return entry->pw_name;
+  if (const char* user = std::getenv("USER"); user != nullptr) return user;
+  return "";
+}
 
 // The local date today, "YYYY-MM-DD": the date of the session about to start.
 std::string LocalDateToday() {
@@ -61,6 +101,12 @@ int Refuse(const std::string& problem) {
   return usageError;
 }
 
+// A control character in a file or folder name would cut it short (a NUL) or
+// name a file no one can type back: such a name is refused.
+int RefuseNameWithControl(std::string_view option, const std::string& name) {
+  return Refuse(std::string(option) + ": the name '" + ShownText(name) + "' holds a control character");
+}
+
 // Fills options from argv; returns -1 to go on, or the exit status to end with.
 int ReadOptions(int argc, char** argv, Options& options) {
   bool onlyText = false;
@@ -70,6 +116,8 @@ int ReadOptions(int argc, char** argv, Options& options) {
     if (!isOption) {
       if (!options.text.empty()) options.text += ' ';
       options.text += argument;
+      options.hasText = true;
+      options.words.emplace_back(argument);
       continue;
     }
     if (argument == "--") {
@@ -83,7 +131,9 @@ int ReadOptions(int argc, char** argv, Options& options) {
       name = argument.substr(0, equals);
       attached = std::string(argument.substr(equals + 1));
     }
-    const bool takesValue = name == "--script" || name == "--clock";
+    const bool takesValue = name == "--script" || name == "--clock" || name == "--student" || name == "--record" ||
+                            name == "--replay" || name == "--pictures" || name == "--every" ||
+                            name == "--exercise" || name == "--results" || name == "--debrief";
     if (attached && !takesValue) return Refuse(ShownText(name) + " takes no value");
     std::string value;
     if (takesValue) {
@@ -111,9 +161,18 @@ int ReadOptions(int argc, char** argv, Options& options) {
     } else if (name == "--script") {
       if (options.script) return Refuse("--script is given twice");
       if (value.empty()) return Refuse("--script needs a file name");
-      if (HasControlCharacter(value))
-        return Refuse("--script: the file name '" + ShownText(value) + "' holds a control character");
+      if (HasControlCharacter(value)) return RefuseNameWithControl(name, value);
       options.script = value;
+    } else if (name == "--exercise") {
+      if (options.exercise) return Refuse("--exercise is given twice");
+      if (value.empty()) return Refuse("--exercise needs a file name");
+      if (HasControlCharacter(value)) return RefuseNameWithControl(name, value);
+      options.exercise = value;
+    } else if (name == "--results") {
+      if (options.results) return Refuse("--results is given twice");
+      if (value.empty()) return Refuse("--results needs a file name");
+      if (HasControlCharacter(value)) return RefuseNameWithControl(name, value);
+      options.results = value;
     } else if (name == "--clock") {
       if (options.clock) return Refuse("--clock is given twice");
       double seconds = 0;
@@ -122,17 +181,113 @@ int ReadOptions(int argc, char** argv, Options& options) {
             "--clock needs seconds since midnight, a number from 0 up to (not including) 86400 "
             "such as 43200, not '" + ShownText(value) + "'");
       options.clock = seconds;
+    } else if (name == "--student") {
+      if (options.student) return Refuse("--student is given twice");
+      if (HasControlCharacter(value)) return Refuse("--student takes a name without control characters, not '" + ShownText(value) + "'");
+      if (value.size() > longestStudentName) return Refuse("--student takes a name of at most 100 characters");
+      options.student = value;
+    } else if (name == "--record" || name == "--replay" || name == "--pictures") {
+      std::optional<std::string>& slot =
+          name == "--record" ? options.record : name == "--replay" ? options.replay : options.pictures;
+      if (slot) return Refuse(std::string(name) + " is given twice");
+      if (value.empty()) return Refuse(std::string(name) + (name == "--pictures" ? " needs a folder name" : " needs a file name"));
+      if (HasControlCharacter(value)) return RefuseNameWithControl(name, value);
+      slot = value;
+    } else if (name == "--debrief") {
+      if (options.debrief) return Refuse("--debrief is given twice");
+      if (value.empty()) return Refuse("--debrief needs a folder name");
+      if (HasControlCharacter(value)) return RefuseNameWithControl(name, value);
+      options.debrief = value;
+    } else if (name == "--every") {
+      if (options.every) return Refuse("--every is given twice");
+      double seconds = 0;
+      if (!ParseDecimalSeconds(value, seconds) || seconds < shortestPictureInterval)
+        return Refuse("--every needs seconds of session time, a number >= 0.05 such as 10, not '" + ShownText(value) + "'");
+      options.every = seconds;
     } else {
       return Refuse("unknown option " + ShownText(name) + " (see zek --help)");
     }
   }
 
-  if (options.headless && !options.script) return Refuse("--headless needs --script FILE");
+  // A debrief replays recordings: nothing else is run, and no window opens.
+  if (options.debrief) {
+    const std::pair<bool, const char*> others[] = {
+        {options.headless, "--headless"}, {options.fullscreen, "--fullscreen"}, {options.script.has_value(), "--script"},
+        {options.clock.has_value(), "--clock"}, {options.student.has_value(), "--student"},
+        {options.record.has_value(), "--record"}, {options.replay.has_value(), "--replay"},
+        {options.pictures.has_value(), "--pictures"}, {options.every.has_value(), "--every"},
+        {options.exercise.has_value(), "--exercise"}, {options.results.has_value(), "--results"}};
+    for (const auto& [given, name] : others)
+      if (given) return Refuse(std::string("--debrief cannot go with ") + name + ": it replays the recordings it is given");
+    if (options.words.empty())
+      return Refuse("--debrief needs recordings or folders of them (zek --debrief OUTDIR REC...)");
+    return -1;
+  }
+
+  // A replay takes everything from its recording.
+  if (options.replay) {
+    if (options.script) return Refuse("--replay cannot go with --script: the keys come from the recording");
+    if (options.record) return Refuse("--replay cannot go with --record: a replay is not a new session");
+    if (options.clock) return Refuse("--replay cannot go with --clock: the clock comes from the recording");
+    if (options.student) return Refuse("--replay cannot go with --student: the recording names the student");
+    if (options.exercise) return Refuse("--replay cannot go with --exercise: the recording carries its exercise");
+    if (options.results) return Refuse("--replay cannot go with --results: the session's results were written when it was flown");
+    if (options.hasText) return Refuse("--replay cannot go with a command-line text: it comes from the recording");
+    if (options.pictures && !options.headless) return Refuse("--pictures needs --headless (zek --headless --replay FILE --pictures DIR)");
+    if (options.headless && options.fullscreen)
+      return Refuse("--fullscreen is for the desktop window, not for --headless");
+  } else if (options.pictures) {
+    return Refuse("--pictures needs --replay FILE (and --headless)");
+  }
+  if (options.every && !options.pictures) return Refuse("--every needs --pictures DIR");
+  if (options.replay) return -1;
+
+  if (options.headless && !options.script) return Refuse("--headless needs --script FILE (or --replay FILE)");
   if (!options.headless && options.script) return Refuse("--script needs --headless");
   if (!options.headless && options.clock) return Refuse("--clock needs --headless");
   if (options.headless && options.fullscreen)
     return Refuse("--fullscreen is for the desktop window, not for --headless");
+  if (options.exercise && (options.text == "q" || options.text == "Q"))
+    return Refuse("--exercise and the quick start 'q' are two ways of setting up one run; give one of them");
   return -1;
+}
+
+// The whole exercise file, at most a little more than an exercise may be;
+// false with the problem in error.
+bool ReadExerciseFile(const std::string& path, std::string& text, std::string& error) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) {
+    error = "cannot read exercise " + ShownText(path) + ": " + std::strerror(errno);
+    return false;
+  }
+  char buffer[8192];
+  std::size_t got;
+  while (text.size() <= exerciseSizeLimit && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+    text.append(buffer, got);
+  const bool failed = std::ferror(in) != 0;
+  const std::string reason = failed ? std::strerror(errno) : "";
+  std::fclose(in);
+  if (failed) {
+    error = "cannot read exercise " + ShownText(path) + ": " + reason;
+    return false;
+  }
+  return true;
+}
+
+// Takes the exercise into the session; false with the problem in error.
+bool TakeExercise(const std::string& path, Exercise& exercise, std::string& error) {
+  std::string text;
+  if (!ReadExerciseFile(path, text, error)) return false;
+  Session().exerciseName = path;
+  Session().exerciseText = std::move(text);
+  return ReadSessionExercise(exercise, error);
+}
+
+// The exercise's title and notes, where no screen of the trainer is disturbed.
+void ShowExercise(const Exercise& exercise) {
+  std::printf("Exercise: %s\n", exercise.title.c_str());
+  if (!exercise.notes.empty()) std::printf("%s\n", exercise.notes.c_str());
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -140,12 +295,35 @@ int ReadOptions(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (const int status = ReadOptions(argc, argv, options); status >= 0) return status;
-  SetCommandLineText(options.text);
-  Session().date = LocalDateToday();
   try {
-    if (options.headless) return RunHeadless(*options.script, options.clock.value_or(defaultClockStart));
+    if (options.debrief) return RunClassDebrief(*options.debrief, options.words, ReplayRecordingForDebrief);
+    if (options.replay) {
+      if (options.headless)
+        return RunHeadlessReplay(*options.replay, options.pictures.value_or(""), options.every.value_or(defaultPictureInterval));
 #ifdef ZEK_WINDOW
-    return RunWindow(options.fullscreen);
+      return ReplayInWindowFromModule(*options.replay, options.fullscreen);
+#else
+      return Refuse("the desktop window is not built in this program; use --headless --replay FILE");
+#endif
+    }
+    SetCommandLineText(options.text);
+    Session().date = LocalDateToday();
+    Session().student = options.student ? *options.student : LoginName();
+    // A bad exercise or results file is refused before anything is flown.
+    std::string error;
+    Exercise exercise;
+    if (options.exercise && !TakeExercise(*options.exercise, exercise, error)) return Refuse(error);
+    ResultsFile results;
+    if (options.results && !results.Open(*options.results, error)) return Refuse(error);
+    if (options.exercise) ShowExercise(exercise);
+    std::optional<ResultsLog> log;
+    if (options.results) {
+      log.emplace([&results](const std::string& row, ResultRow state) { results.Keep(row, state); });
+    }
+    if (options.headless)
+      return RunHeadless(*options.script, options.clock.value_or(defaultClockStart), options.record.value_or(""));
+#ifdef ZEK_WINDOW
+    return RunWindowFromModule(options.fullscreen, options.record.value_or(""));
 #else
     return Refuse("the desktop window is not built in this program; use --headless --script FILE");
 #endif

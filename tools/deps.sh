@@ -9,6 +9,7 @@ needs=(
   "g++:/usr/bin/g++"
   "pkg-config:/usr/bin/pkg-config"
   "libpng-dev:/usr/include/png.h"
+  "libtomlplusplus-dev:/usr/include/toml++/toml.h"
   "libgtest-dev:/usr/include/gtest/gtest.h"
   "libgmock-dev:/usr/include/gmock/gmock.h"
   "libbenchmark-dev:/usr/include/benchmark/benchmark.h"
@@ -24,6 +25,7 @@ needs=(
   "node-acorn:/usr/share/nodejs/acorn/package.json"
   "chromium:/usr/bin/chromium"
   "python3:/usr/bin/python3"
+  "librsvg2-bin:/usr/bin/rsvg-convert"
   "clang:/usr/bin/clang++"
   "libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a"
 )

@@ -4,6 +4,18 @@
 // page only through Module.zekPage below. The address's query is the
 // command-line text: index.html?q is the quick start.
 //
+// Exercises: index.html?exercise=URL-ENCODED-TOML, or the short form
+// index.html?fix=090/30&start=180/60&wind=270/30&seed=1234 with the same keys,
+// which the page writes as the same TOML text (one key a line, in the order of
+// the address) for the program to read. The exercise's title and notes are
+// shown beside the canvas. Every run's results row is kept in local storage
+// (zek.results) and listed beside the canvas, newest first, with a CSV
+// download and a button that clears them.
+//
+// Every session on the keyboard is recorded: the program hands each line of
+// its recording to recordLine, and the "Download recording" link gives them
+// as one file; debriefMap offers each run's map as a link beside it.
+//
 // Test session: a test that sets window.zekTestSession = { script, clock }
 // before this file runs (Playwright's addInitScript) replaces the keyboard by
 // that key script, run with the headless front end's rules on a virtual clock
@@ -51,12 +63,201 @@
   // ---- Command-line text: the query, decoded ----
 
   function CommandLineText() {
+    if (exerciseLink.isExercise) return exerciseLink.commandLine;
     const query = window.location.search.replace(/^\?/, "").replace(/\+/g, " ");
     try {
       return decodeURIComponent(query);
     } catch (malformed) {
       return query;  // a stray % is taken as it stands
     }
+  }
+
+  // ---- Exercise links ----
+
+  const exerciseKeys = ["title", "notes", "airspeed", "slew", "fix", "start", "wind", "actual_wind",
+                        "seed", "heading", "course", "bars"];
+  // Keys whose value is a number in the file; the others are texts.
+  const numberKeys = ["airspeed", "slew", "seed"];
+
+  function DecodeQueryPart(text) {
+    const spaced = text.replace(/\+/g, " ");
+    try {
+      return decodeURIComponent(spaced);
+    } catch (malformed) {
+      return spaced;  // a stray % is taken as it stands
+    }
+  }
+
+  // A TOML basic string holding the text exactly.
+  function TomlString(text) {
+    let out = "\"";
+    for (const c of text) {
+      const code = c.codePointAt(0);
+      if (c === "\"" || c === "\\") out += "\\" + c;
+      else if (code < 0x20 || code === 0x7f) out += "\\u" + code.toString(16).padStart(4, "0");
+      else out += c;
+    }
+    return out + "\"";
+  }
+
+  // The exercise of the address: { isExercise, text, commandLine }. A query
+  // is an exercise link when one of its parts names a key of an exercise (or
+  // "exercise"); its other parts go into the text too, so that the program
+  // refuses an unknown key by name, except a lone q, which stays the
+  // command-line text (and is refused with the exercise).
+  function ExerciseOfAddress(search) {
+    const parts = search.replace(/^\?/, "").split("&").filter((part) => part !== "");
+    const named = parts.map((part) => {
+      const equals = part.indexOf("=");
+      return equals < 0 ? { name: DecodeQueryPart(part), value: null }
+                        : { name: DecodeQueryPart(part.slice(0, equals)), value: DecodeQueryPart(part.slice(equals + 1)) };
+    });
+    const isExercise = named.some((p) => p.value !== null && (p.name === "exercise" || exerciseKeys.includes(p.name)));
+    if (!isExercise) return { isExercise: false, text: "", commandLine: "" };
+    let text = "";
+    let commandLine = "";
+    for (const p of named) {
+      if (p.name === "exercise" && p.value !== null) {
+        text += p.value.endsWith("\n") ? p.value : p.value + "\n";
+      } else if (p.value === null) {
+        commandLine = commandLine ? commandLine + " " + p.name : p.name;
+      } else {
+        const bare = numberKeys.includes(p.name) && /^(0|[1-9][0-9]*)(\.[0-9]+)?$/.test(p.value);
+        const key = /^[A-Za-z0-9_-]+$/.test(p.name) ? p.name : TomlString(p.name);
+        text += key + " = " + (bare ? p.value : TomlString(p.value)) + "\n";
+      }
+    }
+    return { isExercise: true, text: text, commandLine: commandLine };
+  }
+
+  const exerciseLink = ExerciseOfAddress(window.location.search);
+
+  function ExerciseText() { return exerciseLink.text; }
+
+  function ShowExercise(title, notes) {
+    const panel = document.getElementById("exercise");
+    document.getElementById("exercise-title").textContent = title;
+    document.getElementById("exercise-notes").textContent = notes;
+    panel.hidden = false;
+    ShowSidePanel();
+  }
+
+  // ---- Results: local storage, the table, the CSV download ----
+
+  const resultsKey = "zek.results";
+  const tableColumns = ["date_time", "student", "exercise", "miss_nm", "time_flown_s", "ended"];
+  // This page's row still waiting for its run's closing view.
+  let provisionalId = null;
+  const pageLoadId = Date.now().toString(36) + "-" + Math.random().toString(36).slice(2, 8);
+  let runsKept = 0;
+
+  function StoredResults() {
+    try {
+      const stored = JSON.parse(window.localStorage.getItem(resultsKey) || "null");
+      if (stored && typeof stored.header === "string" && Array.isArray(stored.rows)) return stored;
+    } catch (unreadable) {
+      // no storage, or not ours: start afresh
+    }
+    return { header: "", rows: [] };
+  }
+
+  function StoreResults(results) {
+    try {
+      window.localStorage.setItem(resultsKey, JSON.stringify(results));
+      return true;
+    } catch (refused) {
+      document.getElementById("results-note").textContent = "This browser does not keep results: " + refused.message;
+      return false;
+    }
+  }
+
+  function KeepResult(header, row, complete) {
+    const results = StoredResults();
+    results.header = header;
+    let entry = provisionalId === null ? undefined : results.rows.find((r) => r.id === provisionalId);
+    if (entry === undefined) {
+      entry = { id: pageLoadId + ":" + (++runsKept), row: row };
+      results.rows.push(entry);
+    }
+    entry.row = row;
+    provisionalId = complete ? null : entry.id;
+    StoreResults(results);
+    ShowResults();
+  }
+
+  // The fields of one RFC 4180 line.
+  function CsvFields(line) {
+    const fields = [""];
+    let quoted = false;
+    const text = line.replace(/\r?\n$/, "");
+    for (let i = 0; i < text.length; ++i) {
+      const c = text[i];
+      if (quoted) {
+        if (c === "\"" && text[i + 1] === "\"") { fields[fields.length - 1] += c; ++i; }
+        else if (c === "\"") quoted = false;
+        else fields[fields.length - 1] += c;
+      } else if (c === "\"") quoted = true;
+      else if (c === ",") fields.push("");
+      else fields[fields.length - 1] += c;
+    }
+    return fields;
+  }
+
+  function ResultsCsv(results) {
+    return results.header + results.rows.map((r) => r.row).join("");
+  }
+
+  function ShowResults() {
+    const results = StoredResults();
+    const panel = document.getElementById("results");
+    const body = document.querySelector("#results-table tbody");
+    body.textContent = "";
+    if (results.rows.length === 0) {
+      panel.hidden = true;
+      return;
+    }
+    const names = CsvFields(results.header);
+    const columns = tableColumns.map((name) => names.indexOf(name));
+    for (const entry of results.rows.slice().reverse()) {
+      const fields = CsvFields(entry.row);
+      const tr = document.createElement("tr");
+      for (let i = 0; i < columns.length; ++i) {
+        const td = document.createElement("td");
+        const text = columns[i] >= 0 && columns[i] < fields.length ? fields[columns[i]] : "";
+        // The date and the time of day on lines of their own where the column is narrow.
+        td.textContent = tableColumns[i] === "date_time" ? text.replace("T", " ") : text;
+        tr.appendChild(td);
+      }
+      body.appendChild(tr);
+    }
+    const download = document.getElementById("results-download");
+    download.href = "data:text/csv;charset=utf-8," + encodeURIComponent(ResultsCsv(results));
+    panel.hidden = false;
+    ShowSidePanel();
+  }
+
+  function ClearResults() {
+    try {
+      window.localStorage.removeItem(resultsKey);
+    } catch (refused) {
+      // nothing kept, nothing to clear
+    }
+    provisionalId = null;
+    ShowResults();
+  }
+
+  function ShowSidePanel() {
+    const side = document.getElementById("side");
+    const wasHidden = side.hidden;
+    side.hidden = document.getElementById("exercise").hidden && document.getElementById("results").hidden;
+    document.body.classList.toggle("with-side", !side.hidden);
+    if (side.hidden !== wasHidden) FitCanvas();
+  }
+
+  // The room the side panel takes from the canvas.
+  function SidePanelWidth() {
+    const side = document.getElementById("side");
+    return side.hidden ? 0 : side.offsetWidth;
   }
 
   // ---- Keys, exactly as the desktop window delivers them ----
@@ -162,7 +363,7 @@
 
   function FitCanvas() {
     const chrome = document.getElementById("top").offsetHeight + document.getElementById("hint").offsetHeight;
-    const availableWidth = Math.max(1, window.innerWidth - 16);
+    const availableWidth = Math.max(1, window.innerWidth - 16 - SidePanelWidth());
     const availableHeight = Math.max(1, window.innerHeight - chrome - 24);
     const ratio = window.devicePixelRatio || 1;
     let width = Math.min(availableWidth, availableHeight * 4 / 3);
@@ -207,6 +408,62 @@
     testSession.captures.push({ kind: "text", name: name, clock: clock, text: text });
   }
 
+  // ---- Recording: every session on the keyboard is kept, line by line, for download ----
+
+  // The student field keeps its name for the next visit. The session takes the
+  // name it holds when the session starts; the recording keeps that one.
+  const studentField = document.getElementById("student");
+  const studentKey = "zek.student";
+  try {
+    studentField.value = window.localStorage.getItem(studentKey) || "";
+  } catch (unavailable) {
+    // No storage (a private window, a file address): the field starts empty.
+  }
+  studentField.addEventListener("input", function () {
+    try {
+      window.localStorage.setItem(studentKey, studentField.value);
+    } catch (unavailable) {
+      // Not kept for the next visit, nothing more.
+    }
+  });
+  // ENTER or ESC in the field hands the keyboard back to the trainer.
+  studentField.addEventListener("keydown", function (event) {
+    if (event.key === "Enter" || event.key === "Escape") {
+      event.preventDefault();
+      FocusCanvas();
+    }
+  });
+  // Control characters have no place in a name (a pasted tab or line break).
+  function StudentName() { return studentField.value.replace(/[\x00-\x1f\x7f]/g, " ").trim(); }
+
+  const recordingLines = [];
+  function RecordLine(line) { recordingLines.push(line); }
+
+  const two = (n) => String(n).padStart(2, "0");
+  // zek-2026-12-22-1430: the session's local date and the time it started.
+  const sessionStamp = "zek-" + SessionDate() + "-" + two(loaded.getHours()) + two(loaded.getMinutes());
+
+  // The link is made at the moment of the click, so it holds every line so far.
+  const downloadLink = document.getElementById("download-recording");
+  let recordingUrl = null;
+  downloadLink.addEventListener("click", function () {
+    if (recordingUrl !== null) URL.revokeObjectURL(recordingUrl);
+    recordingUrl = URL.createObjectURL(new Blob(recordingLines, { type: "text/plain" }));
+    downloadLink.href = recordingUrl;
+    downloadLink.download = sessionStamp + ".zekrec";
+  });
+
+  // After each run: a link to its debrief map.
+  const debriefLinks = document.getElementById("debrief-links");
+  function DebriefMap(run, svg) {
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob([svg], { type: "image/svg+xml" }));
+    link.download = sessionStamp + "-run-" + run + "-debrief.svg";
+    link.textContent = "Run " + run + " debrief map";
+    link.className = "debrief-link";
+    debriefLinks.append(" ", link);
+  }
+
   // ---- The end ----
 
   function Ended(code, reason) {
@@ -224,6 +481,10 @@
     clock: Clock,
     sessionDate: SessionDate,
     commandLineText: CommandLineText,
+    exerciseText: ExerciseText,
+    showExercise: ShowExercise,
+    keepResult: KeepResult,
+    resultsCsv: function () { return ResultsCsv(StoredResults()); },
     present: Present,
     takeKey: TakeKey,
     sleep: Sleep,
@@ -232,15 +493,21 @@
     captureCanvas: CaptureCanvas,
     captureText: CaptureText,
     keyFor: KeyFor,
+    studentName: StudentName,
+    recordLine: RecordLine,
+    debriefMap: DebriefMap,
   };
 
   canvas.addEventListener("keydown", OnKeyDown);
   document.addEventListener("mousedown", function (event) {
+    if (event.target === studentField) return;  // the one field that takes typing
     event.preventDefault();
     FocusCanvas();
   });
   window.addEventListener("focus", FocusCanvas);
   window.addEventListener("resize", FitCanvas);
+  document.getElementById("results-clear").addEventListener("click", ClearResults);
+  ShowResults();
   FitCanvas();
   FocusCanvas();
 

@@ -2,6 +2,7 @@
 #include "console/console.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -45,10 +46,22 @@ void DrawCell(int row, int column, char character) {
   const std::uint8_t colour = static_cast<std::uint8_t>(c.textColour & 15);
   const int top = (row - 1) * cellHeight;
   const int left = (column - 1) * cellWidth;
+  // Each line of the glyph spread to eight bytes, one per pixel, all of the colour
+  // where a bit is set.
+  static const auto spread = [] {
+    std::array<std::uint64_t, 256> table{};
+    for (int bits = 0; bits < 256; ++bits) {
+      std::uint8_t bytes[cellWidth];
+      for (int bit = 0; bit < cellWidth; ++bit) bytes[bit] = (bits & (0x80 >> bit)) ? 0xFF : 0;
+      std::memcpy(&table[static_cast<std::size_t>(bits)], bytes, sizeof bytes);
+    }
+    return table;
+  }();
+  const std::uint64_t colours = 0x0101010101010101ull * colour;
   for (int line = 0; line < cellHeight; ++line) {
     const std::uint8_t bits = glyph ? glyph[line] : 0;
-    std::uint8_t* pixel = &c.screen.pixels[top + line][left];
-    for (int bit = 0; bit < cellWidth; ++bit) pixel[bit] = (bits & (0x80 >> bit)) ? colour : 0;
+    const std::uint64_t row = spread[bits] & colours;
+    std::memcpy(&c.screen.pixels[top + line][left], &row, sizeof row);
   }
 }
 
@@ -114,8 +127,12 @@ void SetScreenMode(int mode) {
 int ScreenMode() { return Console().mode; }
 
 void ClearScreen() {
+  std::memset(&Console().screen.pixels[0][0], 0, sizeof(Console().screen.pixels));
+  ClearScreenButPicture();
+}
+
+void ClearScreenButPicture() {
   ConsoleState& c = Console();
-  std::memset(&c.screen.pixels[0][0], 0, sizeof(c.screen.pixels));
   std::memset(&c.screen.cells[0][0], 0, sizeof(c.screen.cells));
   c.cursorRow = 1;
   c.cursorColumn = 1;

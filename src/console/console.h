@@ -122,6 +122,23 @@ void SetPixel(double x, double y, int colour);
 void FloodFill(double x, double y, int fillColour, int borderColour);
 int PixelAt(int column, int row);  // palette index at a pixel, -1 off the screen
 
+// The picture a cleared screen shows once drawBackground has drawn on it, kept for
+// the next clear under the same mode and world window.
+struct ScreenBackground {
+  void (*drawnBy)() = nullptr;
+  int mode = -1;
+  bool windowSet = false;
+  double window[4] = {};
+  double lastX = 0, lastY = 0;
+  std::vector<std::uint8_t> pixels;
+};
+// ClearScreen, then drawBackground; when the background was last drawn by the same
+// routine under the same mode and world window, its picture is copied instead,
+// with the last graphics point it left. The routine must draw with the graphics
+// operations only, from what they read alone (a cleared screen, the mode and the
+// window), so the copy is what it would draw again.
+void ClearScreenToBackground(ScreenBackground& background, void (*drawBackground)());
+
 // ---- Clock, tick and chance -------------------------------------------------------
 
 double ClockSeconds();  // seconds since midnight, in whole clock ticks
@@ -148,4 +165,7 @@ Host& CurrentHost();
 const Screen& CurrentScreen();
 // Called by hosts: a key typed, in typing order. Dropped when the buffer is full.
 void PushKey(std::string key);
+// A recording host hears every key pushed, kept or dropped, before the buffer
+// takes it; an empty function stops it. Nothing else changes with a listener.
+void ListenToPushedKeys(std::function<void(const std::string&)> listener);
 std::size_t KeysWaiting();

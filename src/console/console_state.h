@@ -14,6 +14,7 @@ enum class TickState { Off, On, Stopped };
 struct WorldWindow {
   bool set = false;
   double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+  double xScale = 1, yScale = 1;  // pixels per world unit: 639 / width, 349 / height
 };
 
 struct ConsoleState {
@@ -45,6 +46,9 @@ struct ConsoleState {
 };
 
 ConsoleState& Console();
+
+// All that ClearScreen does but blanking the picture: grid, cursor, last point.
+void ClearScreenButPicture();
 
 // Marks the screen changed; every drawing and printing routine calls it.
 inline void TouchScreen() { Console().screenChanged = true; }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <utility>
@@ -35,19 +36,18 @@ std::uint8_t PaletteIndex(int colour) { return static_cast<std::uint8_t>(colour 
 
 double XPixelsPerUnit() {
   const WorldWindow& w = Console().window;
-  return w.set ? (screenWidth - 1) / (w.xMax - w.xMin) : 1.0;
+  return w.set ? w.xScale : 1.0;
 }
 
 double YPixelsPerUnit() {
   const WorldWindow& w = Console().window;
-  return w.set ? (screenHeight - 1) / (w.yMax - w.yMin) : 1.0;
+  return w.set ? w.yScale : 1.0;
 }
 
 // The unrounded pixel position of a point in the coordinates in use; false when
 // the point or its pixel position is not a finite number.
-bool MapPoint(double x, double y, double& px, double& py) {
+bool MapPoint(const WorldWindow& w, double x, double y, double& px, double& py) {
   if (!std::isfinite(x) || !std::isfinite(y)) return false;
-  const WorldWindow& w = Console().window;
   if (w.set) {
     px = (x - w.xMin) * (screenWidth - 1) / (w.xMax - w.xMin);
     py = (w.yMax - y) * (screenHeight - 1) / (w.yMax - w.yMin);
@@ -58,12 +58,52 @@ bool MapPoint(double x, double y, double& px, double& py) {
   return std::isfinite(px) && std::isfinite(py);
 }
 
-bool OnScreen(long column, long row) {
-  return column >= 0 && column < screenWidth && row >= 0 && row < screenHeight;
+bool MapPoint(double x, double y, double& px, double& py) {
+  return MapPoint(Console().window, x, y, px, py);
 }
 
-void Plot(long column, long row, std::uint8_t colour) {
-  if (OnScreen(column, row)) Console().screen.pixels[row][column] = colour;
+// Below this size a product with the window's scale is near enough to the
+// quotient of MapPoint that both round alike wherever the product is not within
+// fastRoundingMargin of a half: each is within two roundings of the true value.
+constexpr double fastMappingLimit = 1099511627776.0;  // 2^40
+constexpr double fastRoundingMargin = 1e-15;
+
+// RoundHalfToEven of distance · scale when the product decides it; false when it
+// lies so near a half that only the quotient can.
+bool RoundScaled(double distance, double scale, double& rounded) {
+  const double value = distance * scale;
+  if (!(std::fabs(value) < fastMappingLimit)) return false;
+  // floor, by a conversion that holds every whole number below the limit
+  const double truncated = static_cast<double>(static_cast<std::int64_t>(value));
+  const double below = truncated > value ? truncated - 1 : truncated;
+  const double fraction = value - below;
+  const double margin = fastRoundingMargin * (std::fabs(value) + 1);
+  if (fraction > 0.5 + margin) {
+    rounded = below + 1;
+  } else if (fraction < 0.5 - margin) {
+    rounded = below;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The rounded pixel of a point: RoundHalfToEven of MapPoint's position, mostly
+// without its two divisions.
+bool MapPointRounded(const WorldWindow& w, double x, double y, double& column, double& row) {
+  if (w.set && std::isfinite(x) && std::isfinite(y) && RoundScaled(x - w.xMin, w.xScale, column) &&
+      RoundScaled(w.yMax - y, w.yScale, row)) {
+    return true;
+  }
+  double px = 0, py = 0;
+  if (!MapPoint(w, x, y, px, py)) return false;
+  column = RoundHalfToEven(px);
+  row = RoundHalfToEven(py);
+  return true;
+}
+
+bool OnScreen(long column, long row) {
+  return column >= 0 && column < screenWidth && row >= 0 && row < screenHeight;
 }
 
 struct Segment {
@@ -132,36 +172,46 @@ void RasteriseWholeLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::
   }
   const std::int64_t majorLimit = steep ? screenHeight - 1 : screenWidth - 1;
   const std::int64_t minorLimit = steep ? screenWidth - 1 : screenHeight - 1;
-  const std::int64_t run = x1 - x0;
-  const std::int64_t rise = y1 > y0 ? y1 - y0 : y0 - y1;
+  // Both at most 2^61, and rise <= run: the sums below stay under 2^63.
+  const std::uint64_t run = static_cast<std::uint64_t>(x1 - x0);
+  const std::uint64_t rise = static_cast<std::uint64_t>(y1 > y0 ? y1 - y0 : y0 - y1);
   const std::int64_t minorStep = y1 >= y0 ? 1 : -1;
   const std::int64_t first = std::max<std::int64_t>(0, -x0);
-  const std::int64_t last = std::min<std::int64_t>(run, majorLimit - x0);
+  const std::int64_t last = std::min<std::int64_t>(static_cast<std::int64_t>(run), majorLimit - x0);
+  if (first > last) return;
+  // The minor coordinate of step i is y0 + floor((2·i·rise + run) / (2·run)) steps:
+  // i·rise/run rounded, halves away from the start. One division finds it for the
+  // first step; each later step adds 2·rise to the remainder and carries.
+  std::uint64_t offset = 0, remainder = 0;
+  const std::uint64_t twiceRun = 2 * run, twiceRise = 2 * rise;
+  if (run > 0) {
+    const unsigned __int128 numerator =
+        2 * static_cast<unsigned __int128>(first) * rise + static_cast<unsigned __int128>(run);
+    offset = static_cast<std::uint64_t>(numerator / twiceRun);
+    remainder = static_cast<std::uint64_t>(numerator % twiceRun);
+  }
+  auto& pixels = Console().screen.pixels;
   for (std::int64_t i = first; i <= last; ++i) {
-    // The minor coordinate of step i: i·rise/run rounded, halves away from the start.
-    std::int64_t offset = 0;
-    if (run > 0) {
-      const unsigned __int128 numerator =
-          2 * static_cast<unsigned __int128>(i) * static_cast<unsigned __int128>(rise) +
-          static_cast<unsigned __int128>(run);
-      offset = static_cast<std::int64_t>(numerator / (2 * static_cast<unsigned __int128>(run)));
+    const std::int64_t minor = y0 + minorStep * static_cast<std::int64_t>(offset);
+    if (minor >= 0 && minor <= minorLimit) {
+      const std::int64_t major = x0 + i;
+      if (steep) {
+        pixels[major][minor] = colour;
+      } else {
+        pixels[minor][major] = colour;
+      }
     }
-    const std::int64_t minor = y0 + minorStep * offset;
-    if (minor < 0 || minor > minorLimit) continue;
-    const std::int64_t major = x0 + i;
-    if (steep) {
-      Plot(static_cast<long>(minor), static_cast<long>(major), colour);
-    } else {
-      Plot(static_cast<long>(major), static_cast<long>(minor), colour);
+    remainder += twiceRise;
+    if (remainder >= twiceRun && run > 0) {
+      remainder -= twiceRun;
+      ++offset;
     }
   }
 }
 
-// A line between two unrounded pixel positions: the ends are rounded, and ends
-// too far off for whole-number stepping are first cut to a box around the screen.
-void RasteriseLine(double px0, double py0, double px1, double py1, std::uint8_t colour) {
-  double x0 = RoundHalfToEven(px0), y0 = RoundHalfToEven(py0);
-  double x1 = RoundHalfToEven(px1), y1 = RoundHalfToEven(py1);
+// A line between two rounded pixel positions; ends too far off for whole-number
+// stepping are first cut to a box around the screen.
+void RasteriseLine(double x0, double y0, double x1, double y1, std::uint8_t colour) {
   Segment line{x0, y0, x1, y1};
   if (Extent(line) > exactLineLimit) {
     if (!CutToNearPart(line)) return;
@@ -174,12 +224,64 @@ void RasteriseLine(double px0, double py0, double px1, double py1, std::uint8_t 
                      static_cast<std::int64_t>(x1), static_cast<std::int64_t>(y1), colour);
 }
 
-void PlotEllipsePoint(double cx, double cy, double rx, double ry, double t, std::uint8_t colour) {
+// The pixel of parametric angle t on an ellipse in pixel coordinates, as row ·
+// screenWidth + column, or -1 off the screen.
+std::int32_t EllipsePixel(double cx, double cy, double rx, double ry, double t) {
   const double column = RoundHalfToEven(cx + rx * std::cos(t));
   const double row = RoundHalfToEven(cy - ry * std::sin(t));
   if (column >= 0 && column < screenWidth && row >= 0 && row < screenHeight) {
-    Console().screen.pixels[static_cast<int>(row)][static_cast<int>(column)] = colour;
+    return static_cast<std::int32_t>(row) * screenWidth + static_cast<std::int32_t>(column);
   }
+  return -1;
+}
+
+// The pixels of every sample of one ellipse, kept for the ellipses drawn again and
+// again (the instrument's rings, whole on a full redraw and in short pieces on
+// every update), so their sines and cosines are worked out once.
+struct EllipseTable {
+  double cx = 0, cy = 0, rx = 0, ry = 0;
+  long samples = 0;
+  std::vector<std::int32_t> samplePixels;  // per sample, as EllipsePixel gives it
+  std::vector<std::int32_t> wholePixels;   // the distinct on-screen pixels of all samples
+  unsigned long lastUse = 0;
+};
+
+constexpr long tabledSampleLimit = 1L << 14;  // larger ellipses are worked out each time
+constexpr std::size_t ellipseTableCount = 8;
+
+const EllipseTable& TableFor(double cx, double cy, double rx, double ry, long samples,
+                             double step) {
+  static EllipseTable tables[ellipseTableCount];
+  static unsigned long uses = 0;
+  EllipseTable* oldest = &tables[0];
+  for (EllipseTable& table : tables) {
+    if (table.samples == samples && table.cx == cx && table.cy == cy && table.rx == rx &&
+        table.ry == ry) {
+      table.lastUse = ++uses;
+      return table;
+    }
+    if (table.lastUse < oldest->lastUse) oldest = &table;
+  }
+  EllipseTable& table = *oldest;
+  table.cx = cx;
+  table.cy = cy;
+  table.rx = rx;
+  table.ry = ry;
+  table.samples = samples;
+  table.lastUse = ++uses;
+  table.samplePixels.resize(static_cast<std::size_t>(samples));
+  for (long k = 0; k < samples; ++k) {
+    table.samplePixels[static_cast<std::size_t>(k)] =
+        EllipsePixel(cx, cy, rx, ry, static_cast<double>(k) * step);
+  }
+  table.wholePixels = table.samplePixels;
+  std::sort(table.wholePixels.begin(), table.wholePixels.end());
+  table.wholePixels.erase(std::unique(table.wholePixels.begin(), table.wholePixels.end()),
+                          table.wholePixels.end());
+  if (!table.wholePixels.empty() && table.wholePixels.front() < 0) {
+    table.wholePixels.erase(table.wholePixels.begin());
+  }
+  return table;
 }
 
 // An angle reduced to [0, 2π).
@@ -208,14 +310,15 @@ void SetWorldWindow(double x1, double y1, double x2, double y2) {
   w.xMax = xMax;
   w.yMin = yMin;
   w.yMax = yMax;
+  w.xScale = (screenWidth - 1) / width;
+  w.yScale = (screenHeight - 1) / height;
 }
 
 void ClearWorldWindow() { Console().window = WorldWindow{}; }
 
 bool WorldToPixel(double x, double y, long& column, long& row) {
-  double px = 0, py = 0;
-  if (!MapPoint(x, y, px, py)) return false;
-  const double c = RoundHalfToEven(px), r = RoundHalfToEven(py);
+  double c = 0, r = 0;
+  if (!MapPointRounded(Console().window, x, y, c, r)) return false;
   const double limit =
       std::min(pixelNumberLimit, static_cast<double>(std::numeric_limits<long>::max() / 2));
   if (std::fabs(c) > limit || std::fabs(r) > limit) return false;
@@ -225,13 +328,16 @@ bool WorldToPixel(double x, double y, long& column, long& row) {
 }
 
 void DrawLine(double x1, double y1, double x2, double y2, int colour) {
-  double px1 = 0, py1 = 0, px2 = 0, py2 = 0;
-  if (!MapPoint(x1, y1, px1, py1) || !MapPoint(x2, y2, px2, py2)) return;
-  RasteriseLine(px1, py1, px2, py2, PaletteIndex(colour));
   ConsoleState& console = Console();
+  double column1 = 0, row1 = 0, column2 = 0, row2 = 0;
+  if (!MapPointRounded(console.window, x1, y1, column1, row1) ||
+      !MapPointRounded(console.window, x2, y2, column2, row2)) {
+    return;
+  }
+  RasteriseLine(column1, row1, column2, row2, PaletteIndex(colour));
   console.lastX = x2;
   console.lastY = y2;
-  TouchScreen();
+  console.screenChanged = true;
 }
 
 void DrawLineTo(double x2, double y2, int colour) {
@@ -290,20 +396,30 @@ void DrawCircle(double x, double y, double radius, int colour, double startAngle
   const double end = ReduceAngle(endAngle);
   double sweep = end - start;
   if (sweep < 0) sweep += twoPi;
-  if (sweep < sameAngleTolerance || sweep > twoPi - sameAngleTolerance) {
-    for (long k = 0; k < samples; ++k) {
-      PlotEllipsePoint(cx, cy, rx, ry, static_cast<double>(k) * step, index);
-    }
-    return;
-  }
+  const bool whole = sweep < sameAngleTolerance || sweep > twoPi - sameAngleTolerance;
   // The grid samples from the one nearest the start limit to the one nearest the
   // end limit (counted on past a full turn when the arc crosses east). The limits
   // themselves are not plotted: a point off the grid could fall beside the ring,
   // and the instrument mends its rings with short arcs many times a minute.
-  const long firstSample = std::lround(start / step);
-  const long lastSample = std::lround((start + sweep) / step);
+  const long firstSample = whole ? 0 : std::lround(start / step);
+  const long lastSample = whole ? samples - 1 : std::lround((start + sweep) / step);
+  std::uint8_t* pixels = &console.screen.pixels[0][0];
+  if (samples > tabledSampleLimit) {
+    for (long k = firstSample; k <= lastSample; ++k) {
+      const std::int32_t pixel =
+          EllipsePixel(cx, cy, rx, ry, static_cast<double>(k % samples) * step);
+      if (pixel >= 0) pixels[pixel] = index;
+    }
+    return;
+  }
+  const EllipseTable& table = TableFor(cx, cy, rx, ry, samples, step);
+  if (whole) {
+    for (const std::int32_t pixel : table.wholePixels) pixels[pixel] = index;
+    return;
+  }
   for (long k = firstSample; k <= lastSample; ++k) {
-    PlotEllipsePoint(cx, cy, rx, ry, static_cast<double>(k % samples) * step, index);
+    const std::int32_t pixel = table.samplePixels[static_cast<std::size_t>(k % samples)];
+    if (pixel >= 0) pixels[pixel] = index;
   }
 }
 
@@ -312,21 +428,21 @@ void DrawCircle(double x, double y, double radius, int colour) {
 }
 
 void SetPixel(double x, double y, int colour) {
-  double px = 0, py = 0;
-  if (!MapPoint(x, y, px, py)) return;
-  const double column = RoundHalfToEven(px), row = RoundHalfToEven(py);
-  if (column >= 0 && column < screenWidth && row >= 0 && row < screenHeight) {
-    Console().screen.pixels[static_cast<int>(row)][static_cast<int>(column)] = PaletteIndex(colour);
-  }
   ConsoleState& console = Console();
+  double column = 0, row = 0;
+  if (!MapPointRounded(console.window, x, y, column, row)) return;
+  if (column >= 0 && column < screenWidth && row >= 0 && row < screenHeight) {
+    console.screen.pixels[static_cast<int>(row)][static_cast<int>(column)] = PaletteIndex(colour);
+  }
   console.lastX = x;
   console.lastY = y;
-  TouchScreen();
+  console.screenChanged = true;
 }
 
-// Fills the 4-connected region of pixels not of the border colour around the seed.
-// The stack holds each pixel at most once (it is marked when pushed), so memory is
-// bounded by the screen; a pixel already of the fill colour is filled through.
+// Fills the 4-connected region of pixels not of the border colour around the seed,
+// a run of a row at a time. A pixel already of the fill colour is filled through,
+// so visited pixels are marked apart from their colour: in marks kept from fill to
+// fill, where a pixel is marked when it holds the number of the present fill.
 void FloodFill(double x, double y, int fillColour, int borderColour) {
   long seedColumn = 0, seedRow = 0;
   if (!WorldToPixel(x, y, seedColumn, seedRow) || !OnScreen(seedColumn, seedRow)) return;
@@ -335,33 +451,37 @@ void FloodFill(double x, double y, int fillColour, int borderColour) {
   auto& pixels = Console().screen.pixels;
   if (pixels[seedRow][seedColumn] == border) return;
 
-  // The marks and the stack are kept from fill to fill: a display draws several
-  // fills at every tick, and a fresh screen-sized buffer each time costs more
-  // than the fill itself. A pixel is marked when its stamp is this fill's.
-  static std::vector<std::uint8_t> stamps(static_cast<std::size_t>(screenWidth) * screenHeight, 0);
-  static std::uint8_t stamp = 0;
-  static std::vector<std::int32_t> pending;
-  if (++stamp == 0) {
-    std::fill(stamps.begin(), stamps.end(), 0);
-    stamp = 1;
+  static std::uint8_t marks[screenHeight][screenWidth];
+  static std::uint8_t fillNumber = 0;
+  static std::vector<std::int32_t> pending;  // the first pixel of runs still to fill
+  if (++fillNumber == 0) {
+    std::memset(marks, 0, sizeof marks);
+    fillNumber = 1;
   }
-  pending.clear();
-  auto push = [&](int column, int row) {
-    const std::size_t at = static_cast<std::size_t>(row) * screenWidth + column;
-    if (stamps[at] == stamp || pixels[row][column] == border) return;
-    stamps[at] = stamp;
-    pending.push_back(static_cast<std::int32_t>(at));
+  auto open = [&](int column, int row) {
+    return marks[row][column] != fillNumber && pixels[row][column] != border;
   };
-  push(static_cast<int>(seedColumn), static_cast<int>(seedRow));
+  pending.clear();
+  pending.push_back(static_cast<std::int32_t>(seedRow * screenWidth + seedColumn));
   while (!pending.empty()) {
     const std::int32_t at = pending.back();
     pending.pop_back();
     const int row = at / screenWidth, column = at % screenWidth;
-    pixels[row][column] = fill;
-    if (column > 0) push(column - 1, row);
-    if (column < screenWidth - 1) push(column + 1, row);
-    if (row > 0) push(column, row - 1);
-    if (row < screenHeight - 1) push(column, row + 1);
+    if (!open(column, row)) continue;
+    int left = column, right = column;
+    while (left > 0 && open(left - 1, row)) --left;
+    while (right < screenWidth - 1 && open(right + 1, row)) ++right;
+    std::memset(&marks[row][left], fillNumber, static_cast<std::size_t>(right - left + 1));
+    std::memset(&pixels[row][left], fill, static_cast<std::size_t>(right - left + 1));
+    for (const int next : {row - 1, row + 1}) {
+      if (next < 0 || next >= screenHeight) continue;
+      bool inRun = false;
+      for (int c = left; c <= right; ++c) {
+        const bool o = open(c, next);
+        if (o && !inRun) pending.push_back(static_cast<std::int32_t>(next * screenWidth + c));
+        inRun = o;
+      }
+    }
   }
   TouchScreen();
 }
@@ -369,4 +489,34 @@ void FloodFill(double x, double y, int fillColour, int borderColour) {
 int PixelAt(int column, int row) {
   if (!OnScreen(column, row)) return -1;
   return Console().screen.pixels[row][column];
+}
+
+void ClearScreenToBackground(ScreenBackground& background, void (*drawBackground)()) {
+  ConsoleState& console = Console();
+  const WorldWindow& w = console.window;
+  const bool same = background.drawnBy == drawBackground && background.mode == console.mode &&
+                    background.windowSet == w.set && background.window[0] == w.xMin &&
+                    background.window[1] == w.xMax && background.window[2] == w.yMin &&
+                    background.window[3] == w.yMax &&
+                    background.pixels.size() == sizeof console.screen.pixels;
+  if (same) {
+    std::memcpy(console.screen.pixels, background.pixels.data(), background.pixels.size());
+    ClearScreenButPicture();
+    console.lastX = background.lastX;
+    console.lastY = background.lastY;
+    return;
+  }
+  ClearScreen();
+  drawBackground();
+  background.drawnBy = drawBackground;
+  background.mode = console.mode;
+  background.windowSet = w.set;
+  background.window[0] = w.xMin;
+  background.window[1] = w.xMax;
+  background.window[2] = w.yMin;
+  background.window[3] = w.yMax;
+  background.lastX = console.lastX;
+  background.lastY = console.lastY;
+  const auto* pixels = &console.screen.pixels[0][0];
+  background.pixels.assign(pixels, pixels + sizeof console.screen.pixels);
 }

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 
 #include "console/console.h"
@@ -15,10 +16,17 @@ constexpr char backspaceKey = 8;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+std::function<void(const std::string&)> pushedKeyListener;
+
 }  // namespace
+
+void ListenToPushedKeys(std::function<void(const std::string&)> listener) {
+  pushedKeyListener = std::move(listener);
+}
 
 void PushKey(std::string key) {
   if (key.empty()) return;
+  if (pushedKeyListener) pushedKeyListener(key);
   ConsoleState& c = Console();
   if (c.keys.size() >= keyBufferCapacity) return;
   c.keys.push_back(std::move(key));

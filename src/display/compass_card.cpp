@@ -42,13 +42,35 @@ struct DottedArc {
 struct Stroke {
   bool isLine;
   FramePoint from, to;
-  std::vector<DottedArc> arcs;
+  std::vector<FramePoint> dots;  // of the arcs, in the order they are set
 };
+
+// Steps of 10 degrees from one end of an arc to the other, both ends included.
+long ArcStepCount(const DottedArc& arc) {
+  return std::lround(std::fabs(arc.toPhi - arc.fromPhi) / arcStepDegrees);
+}
+
+// The dots of a group of arcs in the label's own frame: they do not turn with the
+// card, so they are worked out once.
+std::vector<FramePoint> ArcDots(std::initializer_list<DottedArc> arcs) {
+  std::vector<FramePoint> dots;
+  if (arcs.size() == 0) return dots;
+  const long steps = ArcStepCount(*arcs.begin());
+  for (long step = 0; step <= steps; ++step) {
+    for (const DottedArc& arc : arcs) {
+      const double direction = arc.toPhi < arc.fromPhi ? -arcStepDegrees : arcStepDegrees;
+      const double phi = Radians(arc.fromPhi + direction * static_cast<double>(step));
+      dots.push_back({arc.centre.a + arc.radius * std::cos(phi),
+                      arc.centre.o + arc.radius * std::sin(phi)});
+    }
+  }
+  return dots;
+}
 
 Stroke Line(double a1, double o1, double a2, double o2) {
   return {true, {a1, o1}, {a2, o2}, {}};
 }
-Stroke Arcs(std::initializer_list<DottedArc> arcs) { return {false, {}, {}, arcs}; }
+Stroke Arcs(std::initializer_list<DottedArc> arcs) { return {false, {}, {}, ArcDots(arcs)}; }
 DottedArc Arc(double a, double o, double radius, double fromPhi, double toPhi) {
   return {{a, o}, radius, fromPhi, toPhi};
 }
@@ -108,23 +130,10 @@ void DrawRadialLine(double screenAngle, double fromRadius, double toRadius, int 
   DrawWorldLine(PolarPoint(screenAngle, fromRadius), PolarPoint(screenAngle, toRadius), colour);
 }
 
-// Steps of 10 degrees from one end of an arc to the other, both ends included.
-long ArcStepCount(const DottedArc& arc) {
-  return std::lround(std::fabs(arc.toPhi - arc.fromPhi) / arcStepDegrees);
-}
-
-void DrawDottedArcs(double screenAngle, const std::vector<DottedArc>& arcs, int colour) {
-  if (arcs.empty()) return;
-  const long steps = ArcStepCount(arcs.front());
-  for (long step = 0; step <= steps; ++step) {
-    for (const DottedArc& arc : arcs) {
-      const double direction = arc.toPhi < arc.fromPhi ? -arcStepDegrees : arcStepDegrees;
-      const double phi = Radians(arc.fromPhi + direction * static_cast<double>(step));
-      const FramePoint dot{arc.centre.a + arc.radius * std::cos(phi),
-                           arc.centre.o + arc.radius * std::sin(phi)};
-      const WorldPoint at = FrameToWorld(screenAngle, dot);
-      SetPixel(at.x, at.y, colour);
-    }
+void DrawDots(double screenAngle, const std::vector<FramePoint>& dots, int colour) {
+  for (const FramePoint& dot : dots) {
+    const WorldPoint at = FrameToWorld(screenAngle, dot);
+    SetPixel(at.x, at.y, colour);
   }
 }
 
@@ -157,7 +166,7 @@ void DrawCardLabel(std::string_view label, double heading, int colour) {
       if (stroke.isLine) {
         DrawFrameLine(angle, stroke.from, stroke.to, colour);
       } else {
-        DrawDottedArcs(angle, stroke.arcs, colour);
+        DrawDots(angle, stroke.dots, colour);
       }
     }
     return;

@@ -11,6 +11,19 @@ namespace {
 // erase falls on the pixels of the drawing.
 const double pi = 4 * std::atan(1.0);
 
+// The cosine and sine of an angle in radians. The points of one figure share their
+// angle (a label's strokes, a graduation's two ends), so the last answer is kept.
+void CosineAndSine(double angle, double& c, double& s) {
+  static double lastAngle = 0, lastCosine = 1, lastSine = 0;
+  if (angle != lastAngle) {
+    lastAngle = angle;
+    lastCosine = std::cos(angle);
+    lastSine = std::sin(angle);
+  }
+  c = lastCosine;
+  s = lastSine;
+}
+
 }  // namespace
 
 double Radians(double degrees) { return degrees * pi / 180; }
@@ -26,13 +39,14 @@ double CosineOfDegrees(double degrees) {
 double ScreenAngle(double heading, double cardDirection) { return 90 + heading - cardDirection; }
 
 WorldPoint PolarPoint(double screenAngle, double radius, double offset) {
-  const double angle = Radians(screenAngle + offset);
-  return {radius * std::cos(angle), radius * std::sin(angle)};
+  double c = 1, s = 0;
+  CosineAndSine(Radians(screenAngle + offset), c, s);
+  return {radius * c, radius * s};
 }
 
 WorldPoint FrameToWorld(double screenAngle, FramePoint point) {
-  const double angle = Radians(screenAngle);
-  const double c = std::cos(angle), s = std::sin(angle);
+  double c = 1, s = 0;
+  CosineAndSine(Radians(screenAngle), c, s);
   return {point.o * c + point.a * s, point.o * s - point.a * c};
 }
 

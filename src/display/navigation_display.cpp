@@ -106,9 +106,12 @@ void PrintLabelsAndSideValues(float fixRadial, float fixDme, float forecastWindD
   PrintSideValue(sideFirstRow + 2, rightColumn, fixRadial, fixDme);
 }
 
+// The four rings whole: they do not turn with the card.
+void DrawWholeRings() { DrawCompassRings(1, 361); }
+
 void FullRedraw(float heading, float course, float bars, float newRadial) {
-  ClearScreen();
-  DrawCompassRings(1, 361);
+  static ScreenBackground rings;
+  ClearScreenToBackground(rings, DrawWholeRings);
   DrawCardTicks(heading, cardMajorColour, cardMinorColour);
   for (const char* label : labelOrder) DrawCardLabel(label, heading, labelColour);
   DrawCaptainsBars(heading, bars, barsColour);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "flow/exercise_setup.h"
 #include "flow/random_scenario.h"
 #include "flow/run_watch.h"
 #include "pages/pages.h"
@@ -27,10 +28,18 @@ void RunProgram() {
   FlightState flight;
   TrackLog log;
 
+  // An exercise given to the session takes the place of every random one. Its
+  // front end has refused a bad one before the start, so a refused text here
+  // (a recording altered since) ends the program before anything is flown.
+  Exercise exercise;
+  std::string exerciseError;
+  const bool flyExercise = ReadSessionExercise(exercise, exerciseError);
+  if (!exerciseError.empty()) return;
+
   WatchNewSession();
   ShowTitle();
   bool another = true;
-  if (IsQuickStart(CommandLineText())) {
+  if (!flyExercise && IsQuickStart(CommandLineText())) {
     NameNextRuns("quick start");
     QuickStart(scenario, flight);
     StartRunScreen(flight);
@@ -41,9 +50,13 @@ void RunProgram() {
     ShowInstructions();
   }
   while (another) {
-    NameNextRuns("random");
+    NameNextRuns(flyExercise ? exercise.title : "random");
     ClearTrackLog(log, flight.trackCount);
-    GenerateRandomScenario(scenario);
+    if (flyExercise) {
+      SetUpExercise(exercise, scenario);
+    } else {
+      GenerateRandomScenario(scenario);
+    }
     scenario.menuChoice = 0;
     RunSetupMenu(scenario);
     StartRun(scenario, flight);

@@ -34,12 +34,7 @@ done
 
 # The test's packages, exactly as the lock file says; no browser is downloaded.
 packages="$web_build/node"
-mkdir -p "$packages"
-if [ ! -d "$packages/node_modules" ] || ! cmp -s "$source_dir/web/package-lock.json" "$packages/package-lock.json"; then
-  cp "$source_dir/web/package.json" "$source_dir/web/package-lock.json" "$packages/"
-  (cd "$packages" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error) ||
-    fail "npm ci of web/package-lock.json failed"
-fi
+bash "$source_dir/tools/web_test_packages.sh" "$source_dir" "$packages" || fail "npm ci of web/package-lock.json failed"
 
 NODE_PATH="$packages/node_modules" node "$source_dir/web/tests/browser_test.js" \
   --site "$web_build/site" --zek "$zek" --chromium "$chromium" --work "$web_build/browser-check"

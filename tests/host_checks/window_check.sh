@@ -229,6 +229,34 @@ sleep 1
 kill -TERM "$zek_pid"
 expect_clean_end SIGTERM
 
+# ---- Session 4: an exercise in the window, closed on its report: the results row is kept ----
+# At 999 knots and slew 9.9 the first tick carries the aircraft 4 NM past the fix.
+printf 'title = "Window check"\nairspeed = 999\nslew = 9.9\nfix = "360/2"\nstart = "180/2"\nheading = 360\n' >"$work/window.toml"
+start_zek --exercise "$work/window.toml" --results "$work/window.csv"
+sleep_until 5.5
+key y
+sleep 0.4
+key Down
+sleep 0.4
+key F1
+sleep 0.4
+key Return
+sleep 0.8
+capture exercise_setup
+xdotool type --delay 60 12
+key Return
+sleep 9
+key alt+F4
+expect_clean_end "closing the window on the report"
+grep -qx 'Exercise: Window check' "$work/zek.log" || fail "the exercise's title was not printed: $(cat "$work/zek.log")"
+printf 'wait 4.5\ntype abcd\nwait 0.5\nscreen %s\n' "$work/headless/exercise_setup.png" >"$work/headless/exercise.script"
+"$zek" --headless --script "$work/headless/exercise.script" --exercise "$work/window.toml" >/dev/null
+same exercise_setup exercise_setup --cursor
+[ "$(wc -l <"$work/window.csv")" -eq 2 ] || fail "the results file holds $(wc -l <"$work/window.csv") lines, not a header and a row"
+sed -n 2p "$work/window.csv" | grep -q ',Window check,999,9.9,360/2,180/2,000/0,.*,4.00,.*,passed the fix,'$'\r''$' ||
+  fail "the run closed on its report left the row: $(sed -n 2p "$work/window.csv")"
+echo "flies an exercise and keeps its results row when closed on the report"
+
 # ---- No display at all: a clear refusal, never a window nobody can see ----
 status=0
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 "$zek" 2>&1) || status=$?

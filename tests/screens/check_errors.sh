@@ -58,7 +58,10 @@ expect 2 "--clock needs seconds since midnight" --headless --script fine.script 
 expect 2 "not '9007199254740976'" --headless --script fine.script --clock 9007199254740976
 expect 2 "not '1\\r'" --headless --script fine.script --clock "$(printf '1\r')"
 expect 2 "unknown option --b\\x1B[2Jx" "$(printf -- '--b\033[2Jx')"
-expect 2 "--script: the file name 'a\\nb' holds a control character" --headless --script "$(printf 'a\nb')"
+expect 2 "--script: the name 'a\\nb' holds a control character" --headless --script "$(printf 'a\nb')"
+for option in --exercise --results --record --replay --pictures --debrief; do
+  expect 2 "$option: the name 'x\\ry' holds a control character" "$option" "$(printf 'x\ry')"
+done
 expect 2 "cannot read script caf\\xE9: No such file" --headless --script "$(printf 'caf\351')"
 expect 2 "script line 2: text: the file name 'out\\x00.txt' holds a control character" --headless --script nul-name.script
 expect 2 "script line 2: unknown command 'ty\\rpe'" --headless --script carriage-return.script
@@ -68,6 +71,14 @@ expect 2 "--headless needs --script" --headless
 expect 2 "--clock needs --headless" --clock 10
 expect 2 "--script is given twice" --headless --script fine.script --script fine.script
 expect 2 "--headless takes no value" --headless=yes --script fine.script
+expect 2 "--debrief needs a value" --debrief
+expect 2 "--debrief needs recordings or folders of them" --debrief site
+expect 2 "--debrief cannot go with --headless" --debrief site --headless fine.script
+expect 2 "--debrief cannot go with --record" --debrief site --record x.zekrec fine.script
+expect 2 "--debrief is given twice" --debrief site --debrief other fine.script
+expect 2 "cannot read recording missing.zekrec: no such file" --debrief site missing.zekrec
+expect 2 "the folder folder.script holds no .zekrec recording" --debrief site folder.script
+expect 2 "recording fine.script line 1: not a ZEK recording" --debrief site fine.script
 
 # A dump named with a NUL is not written under the part of its name before the NUL.
 if [ -e out ]; then

@@ -16,6 +16,7 @@ const fs = require("fs");
 const path = require("path");
 const { PNG } = require("pngjs");
 const { ServeSite, LaunchChromium } = require("./serve_site");
+const { CheckRecordingDownload } = require("./recording_check");
 
 const screenWidth = 640;
 const screenHeight = 350;
@@ -108,6 +109,16 @@ function Arguments() {
 // to the site itself: the page must work with nothing fetched from elsewhere.
 async function OpenPage(browser, base) {
   const page = await browser.newPage();
+  page.on("request", (request) => {
+    const url = request.url();
+    if (!url.startsWith(base + "/") && !url.startsWith("data:") && !url.startsWith("blob:" + base + "/")) Fail("the page fetched " + url + " from outside the site");
+  });
+  return page;
+}
+
+// A page in a browser context of the caller's (pages of one context share local storage).
+async function OpenPageIn(context, base) {
+  const page = await context.newPage();
   page.on("request", (request) => {
     const url = request.url();
     if (!url.startsWith(base + "/") && !url.startsWith("data:")) Fail("the page fetched " + url + " from outside the site");
@@ -417,6 +428,149 @@ async function CheckRefusedSessions(browser, base) {
   }
 }
 
+// ---- Exercise links and results ----
+
+// Title and pages, the setup menu, the run to its report and the closing view.
+const exerciseScript = "wait 4.5\ntype abcd\nwait 0.5\ntext menu.txt\ntype 12\\n\nwait 3000\nkey ENTER\nwait 1\nkey ENTER\nwait 1\n";
+const shortForm = "title=Short+form+link&airspeed=360&slew=2.5&fix=045/20&start=225/80&wind=300/25&seed=99&heading=fix&course=reciprocal&bars=090";
+// The short form's TOML, as an instructor would write the file.
+const shortFormToml = "title = \"Short form link\"\nairspeed = 360\nslew = 2.5\nfix = \"045/20\"\nstart = \"225/80\"\n" +
+                      "wind = \"300/25\"\nseed = 99\nheading = \"fix\"\ncourse = \"reciprocal\"\nbars = \"090\"\n";
+const resultsHeader = "date_time,student,exercise,airspeed_kt,slew,fix,start,forecast_wind,actual_wind,initial_heading,course,bars,miss_nm,time_flown_s,ended,track_points";
+
+// The setup menu the headless front end shows for an exercise file.
+function HeadlessMenu(zek, exerciseFile, folder) {
+  fs.rmSync(folder, { recursive: true, force: true });
+  fs.mkdirSync(folder, { recursive: true });
+  const script = path.resolve(folder, "menu.script");
+  fs.writeFileSync(script, "wait 4.5\ntype abcd\nwait 0.5\ntext menu.txt\n");
+  const result = childProcess.spawnSync(zek, ["--headless", "--script", script, "--clock", "43200", "--exercise", exerciseFile],
+                                        { cwd: folder, encoding: "utf8", timeout: pageTimeoutMs });
+  if (result.status !== 0) throw new Error("zek --headless --exercise " + exerciseFile + " ended with " + result.status + ": " + result.stderr);
+  return fs.readFileSync(path.join(folder, "menu.txt"), "utf8");
+}
+
+// Opens the address with the exercise script as its test session; the menu it captured, or null.
+async function FlyExerciseLink(context, base, query, what) {
+  const page = await OpenPageIn(context, base);
+  await page.addInitScript((given) => { window.zekTestSession = given; }, { script: exerciseScript, clock: 43200 });
+  await page.goto(base + "/index.html?" + query);
+  try {
+    await page.waitForFunction(() => window.zekTestSession.ended === true, null, { timeout: pageTimeoutMs });
+  } catch (timeout) {
+    Fail(what + ": the exercise link's session did not end");
+    await page.close();
+    return null;
+  }
+  const outcome = await page.evaluate(() => ({
+    status: window.zekTestSession.status,
+    error: window.zekTestSession.error,
+    menu: (window.zekTestSession.captures.find((c) => c.name === "menu.txt") || {}).text,
+    title: document.getElementById("exercise-title").textContent,
+    shown: !document.getElementById("exercise").hidden,
+  }));
+  await page.close();
+  if (outcome.status !== 0) Fail(what + ": the session ended with status " + outcome.status + ": " + outcome.error);
+  if (!outcome.shown) Fail(what + ": the exercise's title and notes are not shown beside the canvas");
+  return outcome;
+}
+
+// The Results table's rows as the page shows them.
+async function ResultsTable(page) {
+  return page.evaluate(() => ({
+    shown: !document.getElementById("results").hidden,
+    rows: Array.from(document.querySelectorAll("#results-table tbody tr"), (tr) => Array.from(tr.cells, (td) => td.textContent)),
+  }));
+}
+
+async function CheckExerciseLinks(browser, base, options) {
+  const work = path.join(options.work, "exercise");
+  const crosswindFile = path.join(__dirname, "..", "..", "examples", "crosswind.toml");
+  const crosswind = fs.readFileSync(crosswindFile, "utf8");
+  const context = await browser.newContext({ acceptDownloads: true });
+  try {
+    // The long form: the file's own text, URL-encoded.
+    const long = await FlyExerciseLink(context, base, "exercise=" + encodeURIComponent(crosswind), "exercise link");
+    const crosswindMenu = HeadlessMenu(path.resolve(options.zek), crosswindFile, path.join(work, "crosswind"));
+    if (long && long.menu !== crosswindMenu) {
+      fs.writeFileSync(path.join(work, "crosswind-menu.page.txt"), String(long.menu));
+      Fail("exercise link: the setup menu differs from the headless one for the same file");
+    }
+    if (long && long.title !== "Fix to fix in a crosswind") Fail("exercise link: the title beside the canvas is " + JSON.stringify(long.title));
+
+    // The short form: the same keys in the address.
+    const short = await FlyExerciseLink(context, base, shortForm, "short-form link");
+    const shortFile = path.join(work, "short.toml");
+    fs.writeFileSync(shortFile, shortFormToml);
+    const shortMenu = HeadlessMenu(path.resolve(options.zek), shortFile, path.join(work, "short"));
+    if (short && short.menu !== shortMenu) {
+      fs.writeFileSync(path.join(work, "short-menu.page.txt"), String(short.menu));
+      Fail("short-form link: the setup menu differs from the headless one for the same keys in a file");
+    }
+    const wanted = ["1.  True Airspeed    360", "2.  Slew Ratio       2.5", "3.  Fix Radial       045", "4.  Fix DME           20",
+                    "5.  Wind Direction   300", "6.  Wind Speed        25", "7.  Initial Radial   225", "8.  Initial DME       80",
+                    "10. Course Select    225", "11. Captain's Bars   090"];
+    const rows = short && short.menu ? short.menu.split("\n") : [];
+    for (const row of wanted) {
+      if (!rows.some((r) => r.startsWith(row))) Fail("short-form link: the setup menu has no row " + JSON.stringify(row));
+    }
+
+    // Both runs' results survive a reload, newest first.
+    const page = await OpenPageIn(context, base);
+    await page.goto(base + "/index.html");
+    await page.reload();
+    await page.waitForFunction(() => window.zekPage !== undefined);
+    const table = await ResultsTable(page);
+    const titles = table.rows.map((r) => r[2]);
+    if (!table.shown || JSON.stringify(titles) !== JSON.stringify(["Short form link", "Fix to fix in a crosswind"])) {
+      Fail("results after a reload: the table shows " + JSON.stringify(table) + ", not the two runs newest first");
+    }
+
+    // The CSV download parses: the header and one complete row per run, oldest first.
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#results-download")]);
+    const csv = fs.readFileSync(await download.path(), "utf8");
+    const lines = csv.split("\r\n");
+    if (lines[0] !== resultsHeader || lines.length !== 4 || lines[3] !== "") {
+      Fail("results CSV: " + JSON.stringify(csv) + " is not the header and two CRLF-ended rows");
+    } else {
+      const crosswindRow = await page.evaluate((line) => line.split(","), lines[1]);
+      if (crosswindRow.length !== 16 || crosswindRow[2] !== "Fix to fix in a crosswind" || crosswindRow[5] !== "090/30" ||
+          crosswindRow[14] !== "passed the fix" || !/^[0-9]+$/.test(crosswindRow[15]) ||
+          !/^\d{4}-\d\d-\d\dT12:00:05$/.test(crosswindRow[0])) {
+        Fail("results CSV: the crosswind row is " + JSON.stringify(crosswindRow));
+      }
+    }
+
+    // Clearing empties the table and the storage.
+    await page.click("#results-clear");
+    const cleared = await ResultsTable(page);
+    const stored = await page.evaluate(() => window.localStorage.getItem("zek.results"));
+    if (cleared.shown || cleared.rows.length !== 0 || stored !== null) Fail("clearing the results left " + JSON.stringify({ cleared, stored }));
+    await page.close();
+
+    // Links the page refuses, before anything is flown.
+    const refused = [
+      ["fix=090/300&start=180/60", "exercise link line 1: fix = \"090/300\": a DME is 0 to 200"],
+      ["fix=090/30&start=180/60&colour=red", "exercise link line 3: unknown key 'colour'"],
+      ["q&fix=090/30&start=180/60", "an exercise link and the quick start ?q are two ways"],
+      ["exercise=" + encodeURIComponent("fix = 90"), "exercise link line 1: fix must be a text"],
+    ];
+    for (const [query, reason] of refused) {
+      const probe = await OpenPageIn(context, base);
+      await probe.goto(base + "/index.html?" + query);
+      try {
+        await probe.waitForFunction((r) => document.getElementById("status").textContent.includes(r), reason, { timeout: 20000 });
+      } catch (timeout) {
+        Fail("link ?" + query + ": the page says " + JSON.stringify(await probe.evaluate(() => document.getElementById("status").textContent)) +
+             ", not " + JSON.stringify(reason));
+      }
+      await probe.close();
+    }
+  } finally {
+    await context.close();
+  }
+}
+
 async function Main() {
   const options = Arguments();
   fs.mkdirSync(options.work, { recursive: true });
@@ -427,6 +581,8 @@ async function Main() {
     for (const session of sessions) await CheckSession(browser, base, options, session);
     await CheckRefusedSessions(browser, base);
     await CheckLivePage(browser, base, options);
+    await CheckExerciseLinks(browser, base, options);
+    await CheckRecordingDownload(browser, base, options, { OpenPage, ReadCanvas, ReadPng, Fail });
   } finally {
     await browser.close();
     server.close();

@@ -12,6 +12,7 @@
 #include "hosts/headless/png.h"
 #include "hosts/headless/script.h"
 #include "hosts/headless/text_dump.h"
+#include "recording/recording_host.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ bool ReadScript(const std::string& path, std::string& text, std::string& error) 
 
 }  // namespace
 
-int RunHeadless(const std::string& scriptPath, double clockStart) {
+int RunHeadless(const std::string& scriptPath, double clockStart, const std::string& recordPath) {
   std::string text, error;
   std::vector<ScriptCommand> commands;
   if (!ReadScript(scriptPath, text, error) || !ParseScript(text, commands, error)) {
@@ -87,10 +88,23 @@ int RunHeadless(const std::string& scriptPath, double clockStart) {
     return 2;
   }
 
+  RecordingFile recording;
+  if (!recordPath.empty() && !recording.Open(recordPath, error)) {
+    std::fprintf(stderr, "zek: %s\n", error.c_str());
+    return 2;
+  }
   HeadlessHost host(std::move(commands), clockStart, Capture);
-  RunProgramOn(host);
+  if (recordPath.empty()) {
+    RunProgramOn(host);
+  } else {
+    RunRecordedProgramOn(host, recording.Writer());
+  }
   if (!host.CaptureError().empty()) {
     std::fprintf(stderr, "zek: %s\n", host.CaptureError().c_str());
+    return 2;
+  }
+  if (!recording.WriteError().empty()) {
+    std::fprintf(stderr, "zek: %s\n", recording.WriteError().c_str());
     return 2;
   }
   return 0;

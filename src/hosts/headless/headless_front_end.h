@@ -4,5 +4,6 @@
 #include <string>
 
 // Runs the whole program on the script read from scriptPath ("-": standard input)
-// with the virtual clock starting at clockStart; returns the exit status.
-int RunHeadless(const std::string& scriptPath, double clockStart);
+// with the virtual clock starting at clockStart; returns the exit status. With
+// recordPath (not "") the session is recorded into that file as it goes.
+int RunHeadless(const std::string& scriptPath, double clockStart, const std::string& recordPath = "");

@@ -14,6 +14,8 @@
 #include "console/console.h"
 #include "console/shown_text.h"
 #include "flow/driver.h"
+#include "recording/recording_host.h"
+#include "recording/replay.h"
 #include "hosts/sdl/picture_layout.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/x11_errors.h"
@@ -23,7 +25,6 @@ namespace {
 constexpr int failedToOpen = 2;
 constexpr int smallestWidth = 640;  // the window can shrink this far and no further
 constexpr int smallestHeight = 480;
-constexpr Uint32 frameWaitMilliseconds = 300;
 
 int CannotOpen() {
   // SDL may quote the display name it was given, which comes from the environment.
@@ -67,31 +68,26 @@ SDL_Rect StartingPlace() {
   return SDL_Rect{usable.x + (usable.w - width) / 2, usable.y + (usable.h - height) / 2, width, height};
 }
 
-// The window manager's frame is known only once the window is up: when the
-// framed window does not fit, it takes the next smaller multiple, centred.
-void FitFrameOnDisplay(SDL_Window* window) {
+// The window manager's frame is known only once the window is up, and never
+// without a window manager: the program starts at once, and the host asks this
+// again as it waits until it answers true. When the framed window does not fit,
+// it takes the next smaller multiple, centred.
+bool FitFrameOnDisplay(SDL_Window* window) {
   int top = 0, left = 0, bottom = 0, right = 0;
-  // The frame arrives as an event shortly after the window is up, and never
-  // without a window manager; this short wait happens once, at the start.
-  const Uint32 givenUp = SDL_GetTicks() + frameWaitMilliseconds;
-  for (;;) {
-    SDL_PumpEvents();
-    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) return;
-    if (top + left + bottom + right > 0) break;
-    if (SDL_TICKS_PASSED(SDL_GetTicks(), givenUp)) return;
-    SDL_Delay(10);
-  }
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) return true;  // never known
+  if (top + left + bottom + right <= 0) return false;
   const int display = SDL_GetWindowDisplayIndex(window);
   const SDL_Rect usable = UsableArea(display < 0 ? 0 : display);
   int width = 0, height = 0;
   SDL_GetWindowSize(window, &width, &height);
   const int multiple = WholeMultipleFitting(usable.w - left - right, usable.h - top - bottom);
-  if (640 * multiple >= width) return;
+  if (640 * multiple >= width) return true;
   width = 640 * multiple;
   height = 480 * multiple;
   SDL_SetWindowSize(window, width, height);
   SDL_SetWindowPosition(window, usable.x + (usable.w - width - left - right) / 2 + left,
                         usable.y + (usable.h - height - top - bottom) / 2 + top);
+  return true;
 }
 
 // Ctrl+C in the terminal and SIGTERM end the program as closing the window
@@ -134,9 +130,9 @@ class SignalWatcher {
   std::thread thread_;
 };
 
-}  // namespace
-
-int RunWindow(bool fullscreen) {
+// Opens the window and runs the session on its host; returns the exit status.
+template <typename Session>
+int InWindow(bool fullscreen, Session&& session) {
   SignalWatcher signals;  // first, so that every thread SDL starts blocks the signals too
   SDL_SetHint(SDL_HINT_APP_NAME, "ZEK");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -167,11 +163,55 @@ int RunWindow(bool fullscreen) {
 
   if (SDL_GetWindowSurface(sdl.window) == nullptr) return CannotOpen();
   SDL_ShowWindow(sdl.window);
-  if (!fullscreen) FitFrameOnDisplay(sdl.window);
   if (fullscreen) SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
 
   SdlHost host(sdl.window);
-  if (!signals.Signalled()) RunProgramOn(host);
-  return 0;
+  if (!fullscreen) host.FitFrameWhenKnown([window = sdl.window] { return FitFrameOnDisplay(window); });
+  if (signals.Signalled()) return 0;
+  return session(host);
+}
+
+}  // namespace
+
+int RunWindow(bool fullscreen, const std::string& recordPath) {
+  RecordingFile recording;
+  std::string error;
+  if (!recordPath.empty() && !recording.Open(recordPath, error)) {
+    std::fprintf(stderr, "zek: %s\n", error.c_str());
+    return failedToOpen;
+  }
+  return InWindow(fullscreen, [&](SdlHost& host) {
+    if (recordPath.empty()) {
+      RunProgramOn(host);
+      return 0;
+    }
+    RunRecordedProgramOn(host, recording.Writer());
+    if (!recording.WriteError().empty()) {
+      std::fprintf(stderr, "zek: %s\n", recording.WriteError().c_str());
+      return failedToOpen;
+    }
+    return 0;
+  });
+}
+
+int ReplayInWindow(const std::string& recordingPath, bool fullscreen) {
+  Recording recording;
+  std::string error;
+  if (!ReadRecordingFile(recordingPath, recording, error)) {
+    std::fprintf(stderr, "zek: %s\n", error.c_str());
+    return failedToOpen;
+  }
+  return InWindow(fullscreen, [&](SdlHost& host) {
+    host.EndOnEscapeOnly();
+    ReplayOptions options;
+    options.pace = &host;
+    const ReplayOutcome outcome = ReplayRecording(recording, recordingPath, options);
+    if (!outcome.error.empty()) {
+      std::fprintf(stderr, "zek: %s\n", outcome.error.c_str());
+      return failedToOpen;
+    }
+    if (!outcome.stoppedEarly.empty()) std::fprintf(stderr, "zek: %s\n", outcome.stoppedEarly.c_str());
+    return 0;
+  });
 }

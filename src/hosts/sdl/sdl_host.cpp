@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <utility>
 
 #include "hosts/sdl/key_translation.h"
 
@@ -16,6 +17,8 @@ constexpr int cursorColour = LightGrey;
 constexpr int cursorFirstLine = 11;      // the underline's lines within the 14-line cell
 constexpr int cursorLastLine = 12;
 constexpr double longestSleep = 3600;    // seconds; a farther deadline is slept towards in steps
+constexpr double frameWatchSeconds = 1;  // how long the host wakes often for the window's frame
+constexpr double frameWatchSleep = 0.02; // seconds between wake-ups meanwhile
 
 double LocalTimeOfDay() {
   const auto now = std::chrono::system_clock::now();
@@ -50,6 +53,13 @@ void SdlHost::Present(const Screen& screen) {
   }
 }
 
+void SdlHost::FitFrameWhenKnown(std::function<bool()> fit) {
+  fitFrame_ = std::move(fit);
+  fitFrameUntil_ = Now() + frameWatchSeconds;
+}
+
+void SdlHost::EndOnEscapeOnly() { escapeOnly_ = true; }
+
 void SdlHost::ToggleFullScreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -72,6 +82,7 @@ void SdlHost::Wait(const WaitRequest& request) {
     } else {
       double until = deadline;
       if (cursor_.requested) until = std::min(until, cursor_.nextChange);
+      if (fitFrame_ && now < fitFrameUntil_) until = std::min(until, now + frameWatchSleep);
       if (std::isinf(until)) {
         got = SDL_WaitEvent(&event) != 0;
       } else {
@@ -84,6 +95,7 @@ void SdlHost::Wait(const WaitRequest& request) {
       HandleEvent(event, keysPushed);
       while (SDL_PollEvent(&event) != 0) HandleEvent(event, keysPushed);
     }
+    if (fitFrame_ && fitFrame_()) fitFrame_ = nullptr;
     if (keysPushed) {
       RestartBlink(Now());
       Show();
@@ -146,6 +158,11 @@ void SdlHost::HandleEvent(const SDL_Event& event, bool& keysPushed) {
     case SDL_TEXTINPUT: {
       const KeyTranslation translation = TranslateKeyEvent(event);
       if (translation.toggleFullScreen) ToggleFullScreen();
+      if (escapeOnly_) {
+        for (const std::string& key : translation.keys)
+          if (key == "\x1b") throw ProgramEnded{};
+        break;
+      }
       for (const std::string& key : translation.keys) PushKey(key);
       if (!translation.keys.empty()) keysPushed = true;
       break;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "console/console.h"
@@ -39,6 +40,13 @@ class SdlHost : public Host {
   void Present(const Screen& screen) override;
 
   void ToggleFullScreen();
+  // The front end's fitting of the window to the window manager's frame, which
+  // arrives some time after the window is shown, or never: asked after every
+  // wake-up until it answers true. For the first second the host wakes often
+  // enough to ask even when no event comes.
+  void FitFrameWhenKnown(std::function<bool()> fit);
+  // For a replay: keys go nowhere, and ESC ends the program as closing does.
+  void EndOnEscapeOnly();
 
  private:
   struct BlinkingCursor {
@@ -57,6 +65,8 @@ class SdlHost : public Host {
 
   SDL_Window* window_;
   WindowClock clock_;
+  std::function<bool()> fitFrame_;  // empty once the frame is fitted
+  double fitFrameUntil_ = 0;        // host seconds: the short wake-ups end here
 
   std::uint8_t picture_[screenHeight][screenWidth] = {};  // as last presented
   bool rowStale_[screenHeight] = {};                      // source rows to draw again
@@ -68,4 +78,5 @@ class SdlHost : public Host {
   std::vector<std::uint32_t> rowPixels_;  // one target row, ARGB
   BlinkingCursor cursor_;
   int drawnCursorRow_ = 0;  // the cell row whose underline is drawn, 0 for none
+  bool escapeOnly_ = false;
 };

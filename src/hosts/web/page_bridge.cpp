@@ -28,6 +28,22 @@ EM_JS(void, zek_page_session_date_copy, (char* buffer, int size), {
   stringToUTF8(Module["zekPage"].sessionDate(), buffer, size);
 });
 
+EM_JS(int, zek_page_exercise_length, (), {
+  return lengthBytesUTF8(Module["zekPage"].exerciseText());
+});
+
+EM_JS(void, zek_page_exercise_copy, (char* buffer, int size), {
+  stringToUTF8(Module["zekPage"].exerciseText(), buffer, size);
+});
+
+EM_JS(void, zek_page_show_exercise, (const char* title, const char* notes), {
+  Module["zekPage"].showExercise(UTF8ToString(title), UTF8ToString(notes));
+});
+
+EM_JS(void, zek_page_keep_result, (const char* header, const char* row, int complete), {
+  Module["zekPage"].keepResult(UTF8ToString(header), UTF8ToString(row), complete !== 0);
+});
+
 EM_JS(void, zek_page_present, (const std::uint8_t* rgba, int size), {
   Module["zekPage"].present(HEAPU8.subarray(rgba, rgba + size));
 });
@@ -98,6 +114,16 @@ std::string PageCommandLineText() {
 
 std::string PageSessionDate() {
   return TextFromPage(zek_page_session_date_length, zek_page_session_date_copy);
+}
+
+std::string PageExerciseText() { return TextFromPage(zek_page_exercise_length, zek_page_exercise_copy); }
+
+void PageShowExercise(const std::string& title, const std::string& notes) {
+  zek_page_show_exercise(title.c_str(), notes.c_str());
+}
+
+void PageKeepResult(const std::string& header, const std::string& row, bool complete) {
+  zek_page_keep_result(header.c_str(), row.c_str(), complete ? 1 : 0);
 }
 
 void PagePresent(const std::uint8_t* rgba) { zek_page_present(rgba, screenWidth * screenHeight * 4); }

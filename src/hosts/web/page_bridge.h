@@ -14,6 +14,17 @@ std::string PageCommandLineText();
 // The local date the page loaded on, "YYYY-MM-DD".
 std::string PageSessionDate();
 
+// The exercise the page's address gives (?exercise=TOML or the short form
+// ?fix=090/30&start=...), as TOML text; "" without one.
+std::string PageExerciseText();
+
+// Shows the exercise's title and notes beside the canvas.
+void PageShowExercise(const std::string& title, const std::string& notes);
+
+// Keeps a results row (RFC 4180, ending in CRLF) in the page's local storage;
+// a provisional row is replaced by the next row the page is given.
+void PageKeepResult(const std::string& header, const std::string& row, bool complete);
+
 // Shows a 640x350 frame of RGBA bytes on the canvas.
 void PagePresent(const std::uint8_t* rgba);
 

@@ -6,6 +6,18 @@
 target_compile_options(zek_core PUBLIC -fexceptions)
 target_link_options(zek_core PUBLIC -fexceptions)
 
+# toml++ (header-only) reads the exercise files. Debian installs it in
+# /usr/include, which emcc rightly does not search: the build sees that one
+# folder through a link of its own, and nothing else of the system's headers.
+set(ZEK_TOML_HEADERS /usr/include/toml++ CACHE PATH "The folder of toml++'s toml.h")
+if(NOT EXISTS ${ZEK_TOML_HEADERS}/toml.h)
+  message(FATAL_ERROR "toml++ is missing (${ZEK_TOML_HEADERS}/toml.h); run: bash tools/deps.sh")
+endif()
+set(ZEK_TOML_INCLUDE ${CMAKE_BINARY_DIR}/toml-include)
+file(MAKE_DIRECTORY ${ZEK_TOML_INCLUDE})
+file(CREATE_LINK ${ZEK_TOML_HEADERS} ${ZEK_TOML_INCLUDE}/toml++ SYMBOLIC)
+target_include_directories(zek_core SYSTEM PRIVATE ${ZEK_TOML_INCLUDE})
+
 file(GLOB ZEK_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/hosts/web/*.cpp)
 # The test session reuses the headless host's script reader and its rules of
 # when script commands run; the PNG writer (libpng) stays out of the browser.

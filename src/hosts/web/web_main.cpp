@@ -3,9 +3,15 @@
 #include <string>
 
 #include "console/console.h"
+#include "exercise/results.h"
 #include "exercise/session_inputs.h"
 #include "flow/driver.h"
+#include "flow/exercise_setup.h"
+#include "flow/results_log.h"
+#include "flow/run_watch.h"
+#include "recording/recording_host.h"
 #include "hosts/web/page_bridge.h"
+#include "hosts/web/page_recording.h"
 #include "hosts/web/web_host.h"
 #include "hosts/web/web_test_session.h"
 
@@ -13,7 +19,35 @@ namespace {
 
 constexpr double defaultTestClockStart = 43200;  // noon, as in the headless front end
 
+// Takes the address's exercise into the session and shows its title and
+// notes; false with the reason when the page must not start the trainer.
+bool TakeExercise(std::string& error) {
+  const std::string text = PageExerciseText();
+  if (text.empty()) return true;
+  const std::string quick = CommandLineText();
+  if (quick == "q" || quick == "Q") {
+    error = "an exercise link and the quick start ?q are two ways of setting up one run; give one of them";
+    return false;
+  }
+  Session().exerciseName = "link";
+  Session().exerciseText = text;
+  Exercise exercise;
+  if (!ReadSessionExercise(exercise, error)) return false;
+  PageShowExercise(exercise.title, exercise.notes);
+  return true;
+}
+
 int RunOnPage() {
+  std::string exerciseError;
+  if (!TakeExercise(exerciseError)) {
+    PageEnded(2, exerciseError);
+    return 2;
+  }
+  // Every run's row goes to the page's local storage, whichever way the program runs.
+  ResultsLog results([](const std::string& row, ResultRow state) {
+    PageKeepResult(ResultsCsvHeader(), row, state == ResultRow::Complete);
+  });
+
   std::string script;
   double clockStart = defaultTestClockStart;
   if (PageTestSession(script, clockStart)) {
@@ -23,8 +57,15 @@ int RunOnPage() {
     return status;
   }
 
+  // Every session on the keyboard is recorded for the page's download link,
+  // and each run's debrief map offered on the page.
   static WebHost host;
-  RunProgramOn(host);
+  static RecordingWriter recording(&PageRecordLine, nullptr);
+  static PageDebriefMaps debriefMaps;
+  Session().student = PageStudentName();
+  AddRunWatcher(debriefMaps);
+  RunRecordedProgramOn(host, recording);
+  RemoveRunWatcher(debriefMaps);
   PageEnded(0, "");
   return 0;
 }

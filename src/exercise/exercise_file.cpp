@@ -1,0 +1,380 @@
+// Reads an exercise file's TOML text into an Exercise, refusing what the setup menu would refuse.
+#include "exercise/exercise_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+// The parser reports errors as values, never by throwing: every build reads
+// an exercise the same way, and no exception leaves the reader.
+#define TOML_EXCEPTIONS 0
+#define TOML_ENABLE_FORMATTERS 0
+#include <toml++/toml.h>
+
+#include "console/rounding.h"
+#include "console/shown_text.h"
+
+namespace {
+
+constexpr float lowestAirspeed = 60;
+constexpr float highestAirspeed = 999;
+constexpr float lowestSlew = 0.1f;
+constexpr float highestSlew = 9.9f;
+constexpr int highestDirection = 360;
+constexpr int highestDme = 200;
+constexpr float highestWindSpeed = 300;
+constexpr float forecastShareOfAirspeed = 0.75f;
+constexpr std::size_t titleLengthLimit = 120;
+constexpr std::size_t notesLengthLimit = 4000;
+
+const char* const knownKeys =
+    "title, notes, airspeed, slew, fix, start, wind, actual_wind, seed, heading, course, bars";
+
+// A problem of the text; line 0 when no line can be named.
+struct Problem {
+  int line = 0;
+  std::string what;
+};
+
+const char* TypeName(const toml::node& node) {
+  switch (node.type()) {
+    case toml::node_type::string: return "a text";
+    case toml::node_type::integer: return "a whole number";
+    case toml::node_type::floating_point: return "a decimal number";
+    case toml::node_type::boolean: return "true or false";
+    case toml::node_type::table: return "a table";
+    case toml::node_type::array: return "a list";
+    case toml::node_type::date: return "a date";
+    case toml::node_type::time: return "a time";
+    case toml::node_type::date_time: return "a date and time";
+    default: return "nothing";
+  }
+}
+
+int LineOf(const toml::node& node) { return static_cast<int>(node.source().begin.line); }
+
+// The value as the file wrote it, for a message.
+std::string Written(const toml::node& node) {
+  if (const auto* text = node.as_string()) return "\"" + ShownText(text->get()) + "\"";
+  if (const auto* whole = node.as_integer()) return std::to_string(whole->get());
+  if (const auto* real = node.as_floating_point()) {
+    char out[64];
+    std::snprintf(out, sizeof out, "%g", real->get());
+    return out;
+  }
+  return TypeName(node);
+}
+
+// True when the text holds a C1 control character (U+0080 to U+009F), which
+// some terminals act on as they do on ESC.
+bool HasWideControlCharacter(std::string_view text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const auto next = static_cast<unsigned char>(text[i + 1]);
+    if (lead == 0xC2 && next >= 0x80 && next <= 0x9F) return true;
+  }
+  return false;
+}
+
+// Reads the keys of one exercise; the first problem stops it.
+class KeyReader {
+ public:
+  explicit KeyReader(Exercise& exercise) : exercise_(exercise) {}
+
+  // Each key's value in turn; false with problem set.
+  bool Read(const toml::table& table) {
+    for (auto&& [key, node] : table) {
+      line_ = LineOf(node);
+      key_ = std::string(key.str());
+      if (!ReadKey(node)) return false;
+    }
+    return true;
+  }
+
+  // The checks between keys, once all are read.
+  bool CheckTogether(const toml::table& table) {
+    for (const char* needed : {"fix", "start"}) {
+      if (!table.contains(needed)) {
+        problem = {0, std::string("no ") + needed + " = \"RRR/DDD\" (the " +
+                          (needed == std::string("fix") ? "fix" : "starting point") +
+                          "'s radial and DME)"};
+        return false;
+      }
+    }
+    const float airspeed = exercise_.trueAirspeed;
+    if (const auto* wind = table.get("wind"); wind && exercise_.windSpeed > ForecastWindLimit(airspeed)) {
+      problem = {LineOf(*wind), "wind = " + Written(*wind) + ": a forecast wind speed is at most " +
+                                    Whole(ForecastWindLimit(airspeed)) + " knots at an airspeed of " +
+                                    Whole(airspeed) + " knots (75 % of it, and never above 300)"};
+      return false;
+    }
+    if (const auto* actual = table.get("actual_wind");
+        actual && exercise_.actualWindSpeed > ActualWindLimit(airspeed)) {
+      problem = {LineOf(*actual), "actual_wind = " + Written(*actual) +
+                                      ": an actual wind speed is at most " +
+                                      Whole(ActualWindLimit(airspeed)) + " knots at an airspeed of " +
+                                      Whole(airspeed) + " knots (below it, and never above 300)"};
+      return false;
+    }
+    if (exercise_.title.empty()) {
+      exercise_.title = "fix " + Point(exercise_.fixRadial, exercise_.fixDme) + " from " +
+                        Point(exercise_.startRadial, exercise_.startDme);
+    }
+    return true;
+  }
+
+  Problem problem;
+
+ private:
+  static std::string Whole(float value) { return std::to_string(static_cast<long>(value)); }
+
+  static std::string Point(float direction, float amount) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%03d/%d", static_cast<int>(direction), static_cast<int>(amount));
+    return text;
+  }
+
+  bool Refuse(const toml::node& node, const std::string& what) {
+    problem = {line_, key_ + " = " + Written(node) + ": " + what};
+    return false;
+  }
+
+  bool WrongType(const toml::node& node, const std::string& wanted) {
+    problem = {line_, key_ + " must be " + wanted + ", not " + TypeName(node)};
+    return false;
+  }
+
+  bool ReadKey(const toml::node& node) {
+    if (key_ == "title") return ReadTitle(node);
+    if (key_ == "notes") return ReadNotes(node);
+    if (key_ == "airspeed") return ReadAirspeed(node);
+    if (key_ == "slew") return ReadSlew(node);
+    if (key_ == "fix") return ReadPoint(node, exercise_.fixRadial, exercise_.fixDme);
+    if (key_ == "start") return ReadPoint(node, exercise_.startRadial, exercise_.startDme);
+    if (key_ == "wind") return ReadWind(node, exercise_.windDirection, exercise_.windSpeed);
+    if (key_ == "actual_wind") {
+      exercise_.actualWindGiven = true;
+      return ReadWind(node, exercise_.actualWindDirection, exercise_.actualWindSpeed);
+    }
+    if (key_ == "seed") return ReadSeed(node);
+    if (key_ == "heading") return ReadHeading(node);
+    if (key_ == "course") return ReadCourse(node);
+    if (key_ == "bars") {
+      float bars = 0;
+      if (!ReadDirection(node, bars, "the captain's bars heading, 0 to 360 (such as 090)")) return false;
+      exercise_.barsSetting = bars;
+      return true;
+    }
+    problem = {line_, "unknown key '" + ShownText(key_) + "' (the keys are " + knownKeys + ")"};
+    return false;
+  }
+
+  bool ReadTitle(const toml::node& node) {
+    const auto* text = node.as_string();
+    if (text == nullptr) return WrongType(node, "a text in quotes");
+    const std::string& title = text->get();
+    if (title.find_first_not_of(' ') == std::string::npos) return Refuse(node, "the title is empty");
+    if (HasControlCharacter(title) || HasWideControlCharacter(title)) return Refuse(node, "a title is one line without control characters");
+    if (title.size() > titleLengthLimit)
+      return Refuse(node, "a title is at most " + std::to_string(titleLengthLimit) + " characters");
+    exercise_.title = title;
+    return true;
+  }
+
+  bool ReadNotes(const toml::node& node) {
+    const auto* text = node.as_string();
+    if (text == nullptr) return WrongType(node, "a text in quotes");
+    const std::string& notes = text->get();
+    bool control = HasWideControlCharacter(notes);
+    for (unsigned char c : notes) control = control || (c < 32 && c != '\n' && c != '\t') || c == 127;
+    if (control) return Refuse(node, "notes may hold line breaks and tabs but no other control characters");
+    if (notes.size() > notesLengthLimit)
+      return Refuse(node, "notes are at most " + std::to_string(notesLengthLimit) + " characters");
+    exercise_.notes = notes;
+    return true;
+  }
+
+  bool ReadAirspeed(const toml::node& node) {
+    const auto* whole = node.as_integer();
+    if (whole == nullptr) return WrongType(node, "a whole number of knots, 60 to 999");
+    if (whole->get() < lowestAirspeed || whole->get() > highestAirspeed)
+      return Refuse(node, "the true airspeed is 60 to 999 knots");
+    exercise_.trueAirspeed = static_cast<float>(whole->get());
+    return true;
+  }
+
+  bool ReadSlew(const toml::node& node) {
+    double slew = 0;
+    if (const auto* whole = node.as_integer()) {
+      slew = static_cast<double>(whole->get());
+    } else if (const auto* real = node.as_floating_point()) {
+      slew = real->get();
+    } else {
+      return WrongType(node, "a number, 0.1 to 9.9");
+    }
+    // As the slew editor compares: the answer as the program holds it.
+    const auto held = static_cast<float>(std::clamp(slew, -1e30, 1e30));
+    if (!std::isfinite(slew) || held < lowestSlew || held > highestSlew)
+      return Refuse(node, "the slew ratio is 0.1 to 9.9");
+    exercise_.slewRatio = held;
+    return true;
+  }
+
+  // One to three digits, as the setup editors take them; -1 when it is not that.
+  static int Digits(std::string_view text) {
+    if (text.empty() || text.size() > 3) return -1;
+    int value = 0;
+    for (char c : text) {
+      if (c < '0' || c > '9') return -1;
+      value = value * 10 + (c - '0');
+    }
+    return value;
+  }
+
+  // "RRR/DDD" or "DDD/SS": two fields of digits; false with problem set.
+  bool ReadPair(const toml::node& node, const char* form, int& first, int& second) {
+    const auto* text = node.as_string();
+    if (text == nullptr) return WrongType(node, std::string("a text such as \"") + form + "\"");
+    const std::string_view value = text->get();
+    const std::size_t slash = value.find('/');
+    first = slash == std::string_view::npos ? -1 : Digits(value.substr(0, slash));
+    second = slash == std::string_view::npos ? -1 : Digits(value.substr(slash + 1));
+    if (first < 0 || second < 0)
+      return Refuse(node, std::string("write it as \"") + form + "\", whole numbers of up to three digits");
+    return true;
+  }
+
+  bool ReadPoint(const toml::node& node, float& radial, float& dme) {
+    int r = 0, d = 0;
+    if (!ReadPair(node, "090/30", r, d)) return false;
+    if (r > highestDirection) return Refuse(node, "a radial is 0 to 360");
+    if (d > highestDme) return Refuse(node, "a DME is 0 to 200");
+    radial = static_cast<float>(r);
+    dme = static_cast<float>(d);
+    return true;
+  }
+
+  // The speed is checked against the airspeed once every key is read.
+  bool ReadWind(const toml::node& node, float& direction, float& speed) {
+    int from = 0, knots = 0;
+    if (!ReadPair(node, "270/30", from, knots)) return false;
+    if (from > highestDirection) return Refuse(node, "a wind direction is 0 to 360");
+    direction = static_cast<float>(from);
+    speed = static_cast<float>(knots);
+    return true;
+  }
+
+  bool ReadSeed(const toml::node& node) {
+    const auto* whole = node.as_integer();
+    if (whole == nullptr) return WrongType(node, "a whole number, 0 to 4294967295");
+    if (whole->get() < 0 || whole->get() > std::numeric_limits<std::uint32_t>::max())
+      return Refuse(node, "a seed is 0 to 4294967295");
+    exercise_.seed = static_cast<std::uint32_t>(whole->get());
+    return true;
+  }
+
+  // 0 to 360, as a whole number (360) or in digits as the menu shows it ("090").
+  bool ReadDirection(const toml::node& node, float& value, const std::string& wanted) {
+    long long direction = -1;
+    if (const auto* whole = node.as_integer()) {
+      direction = whole->get();
+    } else if (const auto* text = node.as_string()) {
+      direction = Digits(text->get());
+      if (direction < 0) return Refuse(node, "expected " + wanted);
+    } else {
+      return WrongType(node, wanted);
+    }
+    if (direction < 0 || direction > highestDirection) return Refuse(node, "expected " + wanted);
+    value = static_cast<float>(direction);
+    return true;
+  }
+
+  bool ReadHeading(const toml::node& node) {
+    if (const auto* text = node.as_string(); text && text->get() == "fix") {
+      exercise_.headingFrom = ExerciseHeading::ToFix;
+      return true;
+    }
+    exercise_.headingFrom = ExerciseHeading::Given;
+    return ReadDirection(node, exercise_.initialHeading,
+                         "a heading 0 to 360 (such as 360 or \"090\") or \"fix\"");
+  }
+
+  bool ReadCourse(const toml::node& node) {
+    if (const auto* text = node.as_string()) {
+      if (text->get() == "radial" || text->get() == "fix") {
+        exercise_.courseFrom = ExerciseCourse::Radial;
+        return true;
+      }
+      if (text->get() == "reciprocal") {
+        exercise_.courseFrom = ExerciseCourse::Reciprocal;
+        return true;
+      }
+    }
+    exercise_.courseFrom = ExerciseCourse::Given;
+    return ReadDirection(node, exercise_.courseSelect,
+                         "a course 0 to 360 (such as \"090\"), \"radial\" or \"reciprocal\"");
+  }
+
+  Exercise& exercise_;
+  int line_ = 0;
+  std::string key_;
+};
+
+// toml++ says "cannot redefine existing integer 'a'" for a key given twice.
+std::string ParseProblem(std::string_view description) {
+  const std::string text(description);
+  if (text.find("cannot redefine existing") != std::string::npos) {
+    const std::size_t open = text.find('\'');
+    const std::size_t close = text.rfind('\'');
+    if (open != std::string::npos && close > open)
+      return "the key '" + ShownText(text.substr(open + 1, close - open - 1)) + "' is given twice";
+  }
+  std::string what = text;
+  if (what.find("leading zeroes") != std::string::npos) what += "; write such a value in quotes, as \"090\"";
+  const std::string prefix = "Error while parsing ";
+  if (what.rfind(prefix, 0) == 0) what = "not TOML (" + what.substr(prefix.size()) + ")";
+  else what = "not TOML (" + what + ")";
+  return ShownText(what);
+}
+
+std::string Message(const std::string& name, const Problem& problem) {
+  std::string message = "exercise " + ShownText(name);
+  if (problem.line > 0) message += " line " + std::to_string(problem.line);
+  return message + ": " + problem.what;
+}
+
+}  // namespace
+
+float ForecastWindLimit(float trueAirspeed) {
+  const auto limit = static_cast<float>(RoundHalfToEven(trueAirspeed * forecastShareOfAirspeed));
+  return std::min(limit, highestWindSpeed);
+}
+
+float ActualWindLimit(float trueAirspeed) { return std::min(trueAirspeed - 1, highestWindSpeed); }
+
+bool ReadExercise(std::string_view toml, const std::string& name, Exercise& exercise,
+                  std::string& error) {
+  if (toml.size() > exerciseSizeLimit) {
+    error = Message(name, {0, "larger than 64 KB; an exercise is a few lines"});
+    return false;
+  }
+  if (toml.find('\0') != std::string_view::npos) {
+    error = Message(name, {0, "not TOML (a text file holds no zero bytes)"});
+    return false;
+  }
+  toml::parse_result parsed = toml::parse(toml, std::string_view(name));
+  if (!parsed) {
+    const toml::parse_error& failure = parsed.error();
+    error = Message(name, {static_cast<int>(failure.source().begin.line), ParseProblem(failure.description())});
+    return false;
+  }
+  Exercise read;
+  KeyReader reader(read);
+  if (!reader.Read(parsed.table()) || !reader.CheckTogether(parsed.table())) {
+    error = Message(name, reader.problem);
+    return false;
+  }
+  exercise = std::move(read);
+  return true;
+}

@@ -1,0 +1,92 @@
+// The results log's CSV lines.
+#include "exercise/results.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// A value with at most two decimals and no trailing zeros: 420, 2.5, 12.25.
+std::string Number(double value) {
+  if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf");
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  std::string s = text;
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  if (s == "-0") s = "0";
+  return s;
+}
+
+// A direction as the menu and the instrument show it: rounded, three digits
+// (halves to even, as the correctly rounded conversion gives). A value the
+// menu cannot show (the quick start stores answers as typed) is written as a number.
+std::string Direction(double value) {
+  if (!std::isfinite(value)) return Number(value);
+  const double rounded = std::nearbyint(value);
+  if (rounded < 0 || rounded > 999) return Number(value);
+  char text[16];
+  std::snprintf(text, sizeof text, "%03d", static_cast<int>(rounded));
+  return text;
+}
+
+// "090/30": a radial and DME, or a wind's direction and speed.
+std::string DirectionAnd(double direction, double amount) {
+  return Direction(direction) + "/" + Number(amount);
+}
+
+std::string TwoDecimals(double value) {
+  if (!std::isfinite(value)) return Number(value);
+  char text[400];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  std::string s = text;
+  if (s == "-0.00") s = "0.00";
+  return s;
+}
+
+// Flight time to the nearest whole second.
+std::string WholeSeconds(double seconds) {
+  if (!std::isfinite(seconds)) return Number(seconds);
+  return Number(std::nearbyint(seconds));
+}
+
+std::string CsvLine(const std::vector<std::string>& fields) {
+  std::string line;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) line += ',';
+    line += CsvField(fields[i]);
+  }
+  return line + "\r\n";
+}
+
+}  // namespace
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string ResultsCsvHeader() {
+  return CsvLine({"date_time", "student", "exercise", "airspeed_kt", "slew", "fix", "start",
+                  "forecast_wind", "actual_wind", "initial_heading", "course", "bars", "miss_nm",
+                  "time_flown_s", "ended", "track_points"});
+}
+
+std::string ResultsCsvRow(const RunRecord& run, const std::string& dateTime,
+                          const std::string& student) {
+  const Scenario& s = run.scenario;
+  return CsvLine({dateTime, student, run.title, Number(s.trueAirspeed), Number(s.slewRatio),
+                  DirectionAnd(s.fixRadial, s.fixDme), DirectionAnd(run.startRadial, run.startDme),
+                  DirectionAnd(s.forecastWindDirection, s.forecastWindSpeed),
+                  DirectionAnd(s.actualWindDirection, s.actualWindSpeed),
+                  Direction(run.initialHeading), Direction(run.initialCourse),
+                  Direction(run.initialBars), TwoDecimals(run.missDistance),
+                  WholeSeconds(run.secondsFlown), RunEndingText(run.ending),
+                  run.trackPoints > 0 ? std::to_string(run.trackPoints) : ""});
+}

@@ -1,0 +1,23 @@
+// The results log: one CSV row per run, for the instructor's spreadsheet and the class debrief.
+#pragma once
+
+#include <string>
+
+#include "exercise/run_record.h"
+
+// The column names, one line ending in "\r\n":
+// date_time,student,exercise,airspeed_kt,slew,fix,start,forecast_wind,
+// actual_wind,initial_heading,course,bars,miss_nm,time_flown_s,ended,track_points
+std::string ResultsCsvHeader();
+
+// One run as a CSV line ending in "\r\n" (RFC 4180: a field holding a comma, a
+// quote, CR or LF is quoted, its quotes doubled). Points and winds are written
+// as "090/30" (direction in three digits as the menu shows it, then the
+// distance or speed), headings as three digits, the miss as the report prints
+// it (two decimals), the time flown in whole seconds. track_points is empty
+// while the run's closing view has not been shown (0 in the record).
+std::string ResultsCsvRow(const RunRecord& run, const std::string& dateTime,
+                          const std::string& student);
+
+// One field as RFC 4180 writes it: quoted only when it has to be.
+std::string CsvField(const std::string& text);

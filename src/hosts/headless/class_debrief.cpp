@@ -1,0 +1,327 @@
+// Replays a class's recordings in worker processes and writes their debrief site.
+#include "hosts/headless/class_debrief.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <thread>
+#include <type_traits>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "console/shown_text.h"
+#include "flow/run_watch.h"
+#include "recording/replay.h"
+
+namespace {
+
+constexpr int maximumWorkers = 8;
+const char recordingSuffix[] = ".zekrec";
+
+// ---- What a worker sends back: its recordings' results, in a plain byte form ----
+
+class ByteWriter {
+ public:
+  template <typename T>
+  void Put(const T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    bytes_.append(reinterpret_cast<const char*>(&value), sizeof value);
+  }
+  void Put(const std::string& text) {
+    Put(static_cast<std::uint64_t>(text.size()));
+    bytes_ += text;
+  }
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+class ByteReader {
+ public:
+  explicit ByteReader(const std::string& bytes) : bytes_(bytes) {}
+  template <typename T>
+  bool Get(T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    if (bytes_.size() - at_ < sizeof value) return false;
+    std::memcpy(&value, bytes_.data() + at_, sizeof value);
+    at_ += sizeof value;
+    return true;
+  }
+  bool Get(std::string& text) {
+    std::uint64_t size = 0;
+    if (!Get(size) || bytes_.size() - at_ < size) return false;
+    text.assign(bytes_, at_, size);
+    at_ += size;
+    return true;
+  }
+  bool AtEnd() const { return at_ == bytes_.size(); }
+
+ private:
+  const std::string& bytes_;
+  std::size_t at_ = 0;
+};
+
+void PutRun(ByteWriter& out, const RunRecord& run) {
+  out.Put(run.number);
+  out.Put(run.title);
+  out.Put(run.scenario);
+  for (const float value : {run.startRadial, run.startDme, run.initialHeading, run.initialCourse, run.initialBars,
+                            run.missDistance, run.secondsFlown})
+    out.Put(value);
+  out.Put(run.startClock);
+  out.Put(run.endClock);
+  out.Put(run.ending);
+  out.Put(run.headingChanges);
+  out.Put(run.trackPoints);
+  out.Put(static_cast<std::uint64_t>(run.path.size()));
+  for (const PathSample& sample : run.path) out.Put(sample);
+}
+
+bool GetRun(ByteReader& in, RunRecord& run) {
+  std::uint64_t samples = 0;
+  const bool read = in.Get(run.number) && in.Get(run.title) && in.Get(run.scenario) && in.Get(run.startRadial) &&
+                    in.Get(run.startDme) && in.Get(run.initialHeading) && in.Get(run.initialCourse) &&
+                    in.Get(run.initialBars) && in.Get(run.missDistance) && in.Get(run.secondsFlown) &&
+                    in.Get(run.startClock) && in.Get(run.endClock) && in.Get(run.ending) &&
+                    in.Get(run.headingChanges) && in.Get(run.trackPoints) && in.Get(samples);
+  if (!read) return false;
+  run.path.clear();
+  for (std::uint64_t k = 0; k < samples; ++k) {
+    PathSample sample;
+    if (!in.Get(sample)) return false;
+    run.path.push_back(sample);
+  }
+  return true;
+}
+
+void PutResult(ByteWriter& out, std::uint64_t index, const ReplayedRecording& result) {
+  out.Put(index);
+  out.Put(result.error);
+  out.Put(result.stoppedEarly);
+  out.Put(result.student);
+  out.Put(result.date);
+  out.Put(static_cast<std::uint64_t>(result.runs.size()));
+  for (const RunRecord& run : result.runs) PutRun(out, run);
+}
+
+// Fills the recordings the bytes answer for; false when they stop part-way.
+bool GetResults(const std::string& bytes, std::vector<ReplayedRecording>& recordings, std::vector<bool>& answered) {
+  ByteReader in(bytes);
+  while (!in.AtEnd()) {
+    std::uint64_t index = 0;
+    std::uint64_t runs = 0;
+    ReplayedRecording result;
+    if (!in.Get(index) || index >= recordings.size() || !in.Get(result.error) || !in.Get(result.stoppedEarly) ||
+        !in.Get(result.student) || !in.Get(result.date) || !in.Get(runs))
+      return false;
+    for (std::uint64_t k = 0; k < runs; ++k) {
+      RunRecord run;
+      if (!GetRun(in, run)) return false;
+      result.runs.push_back(std::move(run));
+    }
+    result.source = recordings[index].source;
+    recordings[index] = std::move(result);
+    answered[index] = true;
+  }
+  return true;
+}
+
+bool WriteAll(int descriptor, const std::string& bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t now = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+    if (now < 0 && errno == EINTR) continue;
+    if (now <= 0) return false;
+    written += static_cast<std::size_t>(now);
+  }
+  return true;
+}
+
+std::string ReadAll(int descriptor) {
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+
+bool IsRecordingName(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  return name.size() > sizeof recordingSuffix - 1 &&
+         name.compare(name.size() - (sizeof recordingSuffix - 1), sizeof recordingSuffix - 1, recordingSuffix) == 0;
+}
+
+ReplayedRecording Refused(const std::string& source, const std::string& error) {
+  ReplayedRecording refused;
+  refused.source = source;
+  refused.error = error;
+  return refused;
+}
+
+// One replay that cannot take the others down with it: anything it throws
+// refuses that recording alone.
+ReplayedRecording ReplayGuarded(const ReplayOneRecording& replay, const std::string& source) {
+  ReplayedRecording result;
+  try {
+    result = replay(source);
+  } catch (const std::exception& failure) {
+    result = Refused(source, "recording " + ShownText(source) + ": the replay failed: " + failure.what());
+  }
+  result.source = source;
+  return result;
+}
+
+}  // namespace
+
+std::vector<ReplayedRecording> FindRecordings(const std::vector<std::string>& arguments) {
+  namespace fs = std::filesystem;
+  std::vector<ReplayedRecording> found;
+  for (const std::string& argument : arguments) {
+    std::error_code failure;
+    const fs::file_status status = fs::status(argument, failure);
+    if (fs::is_regular_file(status)) {
+      found.push_back({argument, "", "", "", "", {}});
+      continue;
+    }
+    if (!fs::is_directory(status)) {
+      found.push_back(Refused(argument, "cannot read recording " + ShownText(argument) + ": " +
+                                            (fs::exists(status) ? "not a file or a folder" : "no such file")));
+      continue;
+    }
+    std::vector<std::string> inFolder;
+    fs::recursive_directory_iterator walk(argument, fs::directory_options::skip_permission_denied, failure);
+    for (; !failure && walk != fs::recursive_directory_iterator(); walk.increment(failure)) {
+      std::error_code kindFailure;
+      if (walk->is_regular_file(kindFailure) && IsRecordingName(walk->path()))
+        inFolder.push_back(walk->path().string());
+    }
+    if (failure) {
+      found.push_back(Refused(argument, "cannot search the folder " + ShownText(argument) + ": " + failure.message()));
+      continue;
+    }
+    if (inFolder.empty()) {
+      found.push_back(Refused(argument, "the folder " + ShownText(argument) + " holds no " + recordingSuffix +
+                                            " recording"));
+      continue;
+    }
+    std::sort(inFolder.begin(), inFolder.end());
+    for (const std::string& path : inFolder) found.push_back({path, "", "", "", "", {}});
+  }
+  return found;
+}
+
+ReplayedRecording ReplayRecordingForDebrief(const std::string& path) {
+  class EndedRuns : public RunWatcher {
+   public:
+    void RunEnded(const RunRecord& run) override { runs.push_back(run); }
+    std::vector<RunRecord> runs;
+  };
+  EndedRuns ended;
+  RecordingHeader header;
+  ReplayedRecording result;
+  result.source = path;
+  if (!ReplayRecordingFile(path, &ended, header, result.stoppedEarly, result.error)) {
+    if (result.error.empty()) result.error = "recording " + ShownText(path) + ": refused";
+    return result;
+  }
+  result.student = header.session.student;
+  result.date = header.session.date;
+  result.runs = std::move(ended.runs);
+  return result;
+}
+
+int DebriefWorkers() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp(static_cast<int>(cores), 1, maximumWorkers);
+}
+
+void ReplayRecordings(std::vector<ReplayedRecording>& recordings, const ReplayOneRecording& replay, int workers) {
+  std::vector<std::size_t> pending;
+  for (std::size_t i = 0; i < recordings.size(); ++i)
+    if (recordings[i].error.empty()) pending.push_back(i);
+  workers = std::clamp(workers, 1, std::max(1, static_cast<int>(pending.size())));
+
+  struct Worker {
+    pid_t process = -1;
+    int output = -1;
+  };
+  std::vector<Worker> started;
+  std::vector<bool> answered(recordings.size(), false);
+  std::fflush(nullptr);  // nothing buffered is written twice by the children
+  for (int w = 0; w < workers; ++w) {
+    int ends[2];
+    if (workers == 1 || ::pipe(ends) != 0) break;
+    const pid_t process = ::fork();
+    if (process < 0) {
+      ::close(ends[0]);
+      ::close(ends[1]);
+      break;
+    }
+    if (process == 0) {
+      ::close(ends[0]);
+      ByteWriter out;
+      for (std::size_t k = w; k < pending.size(); k += workers) 
+        PutResult(out, pending[k], ReplayGuarded(replay, recordings[pending[k]].source));
+      const bool sent = WriteAll(ends[1], out.Bytes());
+      ::_exit(sent ? 0 : 1);
+    }
+    ::close(ends[1]);
+    started.push_back({process, ends[0]});
+  }
+
+  if (static_cast<int>(started.size()) == workers) {
+    for (Worker& worker : started) {
+      const std::string bytes = ReadAll(worker.output);
+      ::close(worker.output);
+      int status = 0;
+      while (::waitpid(worker.process, &status, 0) < 0 && errno == EINTR) {
+      }
+      GetResults(bytes, recordings, answered);
+    }
+  } else {
+    // Not every worker could start: replay here, one after the other, after the
+    // ones that did start have finished.
+    for (Worker& worker : started) {
+      ::close(worker.output);
+      int status = 0;
+      while (::waitpid(worker.process, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+    for (const std::size_t index : pending) {
+      recordings[index] = ReplayGuarded(replay, recordings[index].source);
+      answered[index] = true;
+    }
+  }
+  for (const std::size_t index : pending)
+    if (!answered[index])
+      recordings[index].error = "recording " + ShownText(recordings[index].source) +
+                                ": the replay ended without an answer (the program stopped part-way)";
+}
+
+int RunClassDebrief(const std::string& outdir, const std::vector<std::string>& arguments,
+                    const ReplayOneRecording& replay) {
+  std::vector<ReplayedRecording> recordings = FindRecordings(arguments);
+  ReplayRecordings(recordings, replay, DebriefWorkers());
+  bool refused = false;
+  for (const ReplayedRecording& recording : recordings) {
+    if (recording.error.empty()) continue;
+    std::fprintf(stderr, "zek: %s\n", recording.error.c_str());
+    refused = true;
+  }
+  std::string error;
+  if (!WriteSiteFiles(outdir, ClassSiteFiles(recordings), error)) {
+    std::fprintf(stderr, "zek: %s\n", error.c_str());
+    return 2;
+  }
+  return refused ? 2 : 0;
+}

@@ -1,0 +1,34 @@
+// The class debrief front end: finds the recordings, replays them side by side, writes the site.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "debrief/class_site.h"
+
+// The recordings the arguments name: a file as it stands, a folder searched
+// (with its subfolders) for files ending in .zekrec, in name order. A name
+// that is neither, or a folder with none, comes back as a refused entry.
+std::vector<ReplayedRecording> FindRecordings(const std::vector<std::string>& arguments);
+
+// Replays one recording and keeps what it gave.
+using ReplayOneRecording = std::function<ReplayedRecording(const std::string& path)>;
+
+// Replays the recording file headless at once and keeps the runs that ended in
+// it, with the student and date it names: the replay the debrief uses.
+ReplayedRecording ReplayRecordingForDebrief(const std::string& path);
+
+// Replays every recording not yet refused, in up to `workers` processes at once
+// (each replay has the program to itself), and gives the results in the order
+// of the list. A worker that ends without an answer leaves its recordings
+// refused with a note saying so.
+void ReplayRecordings(std::vector<ReplayedRecording>& recordings, const ReplayOneRecording& replay, int workers);
+
+// The processes a debrief uses on this machine: one per core, at most eight.
+int DebriefWorkers();
+
+// zek --debrief OUTDIR ARGUMENTS...: every refused recording named on standard
+// error; 2 if any was refused or the site could not be written, else 0.
+int RunClassDebrief(const std::string& outdir, const std::vector<std::string>& arguments,
+                    const ReplayOneRecording& replay);

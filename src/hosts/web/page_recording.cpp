@@ -1,0 +1,46 @@
+// The page's recording and debrief maps, through Module["zekPage"].
+#include "hosts/web/page_recording.h"
+
+#include <emscripten.h>
+
+#include <vector>
+
+#include "debrief/debrief_map.h"
+#include "exercise/session_inputs.h"
+#include "exercise/session_time.h"
+
+namespace {
+
+EM_JS(int, zek_page_student_length, (), { return lengthBytesUTF8(Module["zekPage"].studentName()); });
+
+EM_JS(void, zek_page_student_copy, (char* buffer, int size), {
+  stringToUTF8(Module["zekPage"].studentName(), buffer, size);
+});
+
+// Recording lines are ASCII: every other byte is written as an escape.
+EM_JS(void, zek_page_record_line, (const char* line, int size), {
+  Module["zekPage"].recordLine(String.fromCharCode.apply(null, HEAPU8.subarray(line, line + size)));
+});
+
+EM_JS(void, zek_page_debrief_map, (int run, const char* svg), {
+  Module["zekPage"].debriefMap(run, UTF8ToString(svg));
+});
+
+}  // namespace
+
+std::string PageStudentName() {
+  const int size = zek_page_student_length();
+  if (size <= 0) return "";
+  std::vector<char> buffer(static_cast<std::size_t>(size) + 1);
+  zek_page_student_copy(buffer.data(), size + 1);
+  return std::string(buffer.data(), static_cast<std::size_t>(size));
+}
+
+void PageRecordLine(void*, std::string_view line) {
+  zek_page_record_line(line.data(), static_cast<int>(line.size()));
+}
+
+void PageDebriefMaps::RunEnded(const RunRecord& run) {
+  const DebriefCaption caption{Session().student, LocalDateTimeText(Session().date, run.startClock)};
+  zek_page_debrief_map(run.number, DebriefMapSvg(run, caption).c_str());
+}

@@ -1,0 +1,109 @@
+// The recording's text format: a session's host events as lines, each with a running checksum.
+//
+// A recording is everything the console got from its host, in order, so that a
+// replay runs the same program on the same inputs. The file is text:
+//
+//   zek-recording 1 zek 1.0.0          format name, format version, program version
+//   clock 43200 d3a4c0f1               the host's clock when the session started
+//   text "q" 1b2e9a07                  the command-line text
+//   date "2026-12-22" ...              the session's inputs: date, student,
+//   student "..." ...                  exercise name and exercise text
+//   exercise-name "..." ...
+//   exercise-text "..." ...
+//   0 5 w 7f3e 0.5 a 1f00aa12          events, one line per host wait
+//   ...
+//   0.25 end 9a8b7c6d                  the program ended itself or was ended
+//
+// Every line after the first ends with a blank and eight hex digits: the CRC-32
+// of everything before it in the file, its own line included up to that blank,
+// so an edited, reordered or missing line no longer matches.
+//
+// An event line holds the clock readings the program took since the previous
+// wait, then what ended the line:
+//   - a reading is the difference from the reading before it (the first from the
+//     start clock) in the shortest decimal that gives back the same double, or
+//     "=" and the reading itself when a difference cannot give it back exactly;
+//   - "w CODE END KEY..." is a wait: CODE is four hex digits that stand for what
+//     the console asked for (deadline and input cursor); END is the host's clock
+//     when the wait ended, written as a reading is (the program does not see it:
+//     it places the wait in time for pictures and for a replay at the recorded
+//     pace); each KEY is a key the host pushed during the wait, kept or dropped,
+//     its bytes written as they are when printable and as \xHH otherwise (ENTER
+//     is \x0d, F1 is \x00\x3b);
+//   - "x CODE END" is a wait the host ended the program in (the window closed,
+//     the script ran out);
+//   - "end" is the last line: the program has ended.
+// A file that stops without "end" is a recording cut short, as a killed program
+// leaves it; a last line without its line break is a line cut in two.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/host.h"
+#include "exercise/session_inputs.h"
+
+constexpr int recordingFormatVersion = 1;
+constexpr const char* recordingFormatName = "zek-recording";
+
+struct RecordingHeader {
+  int formatVersion = 0;
+  std::string programVersion;
+  double clockStart = 0;
+  std::string commandLineText;
+  SessionInputs session;   // src/exercise/session_inputs.h
+};
+
+struct RecordingEvent {
+  enum class Kind { Clock, Wait, End };
+  Kind kind = Kind::End;
+  double clock = 0;                 // Clock: the reading; Wait: the host's clock at its end
+  std::uint16_t request = 0;        // Wait: the code of what the console asked for
+  std::vector<std::string> keys;    // Wait: the keys pushed during it
+  bool endsProgram = false;         // Wait: the host ended the program in it
+  int line = 0;                     // the line of the file it is on
+};
+
+struct Recording {
+  RecordingHeader header;
+  std::vector<RecordingEvent> events;
+  bool complete = false;  // it has its "end" line
+  int cutLine = 0;        // when not complete: the first line that is missing or cut
+};
+
+// The code a wait's request is recorded as: a replay asks for the same.
+std::uint16_t WaitRequestCode(const WaitRequest& request);
+
+// Reads a whole recording. False with error "line N: what is wrong" when the
+// text is not a recording, of another format version, edited or damaged. A
+// recording cut short reads as far as its last whole line, with complete false.
+// A cut inside the lines before the first event is an error: nothing can be replayed.
+bool ParseRecording(std::string_view text, Recording& recording, std::string& error);
+
+// Writes a recording line by line as the session goes; each line handed to the
+// sink is whole, with its line break.
+class RecordingWriter {
+ public:
+  using Sink = void (*)(void* context, std::string_view line);
+  RecordingWriter(Sink sink, void* context);
+
+  void WriteHeader(const RecordingHeader& header);
+  void Reading(double clock);
+  void Waited(std::uint16_t request, double ended, const std::vector<std::string>& keys, bool endsProgram);
+  void Ended();
+
+ private:
+  void Emit(std::string body);
+  std::string ReadingText(double clock);
+
+  Sink sink_;
+  void* context_;
+  std::uint32_t crc_ = 0;
+  double previous_ = 0;
+  std::string pending_;  // the readings since the last wait
+};
+
+// CRC-32 (the zlib polynomial) of data, continued from crc.
+std::uint32_t ContinueCrc32(std::uint32_t crc, std::string_view data);

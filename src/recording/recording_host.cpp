@@ -1,0 +1,75 @@
+// Recording a session at the host boundary, into a file flushed line by line.
+#include "recording/recording_host.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "console/console.h"
+#include "flow/driver.h"
+
+#ifndef ZEK_VERSION
+#define ZEK_VERSION "unknown"
+#endif
+
+RecordingHost::RecordingHost(Host& inner, RecordingWriter& writer) : inner_(inner), writer_(writer) {
+  ListenToPushedKeys([this](const std::string& key) { keys_.push_back(key); });
+}
+
+RecordingHost::~RecordingHost() { ListenToPushedKeys(nullptr); }
+
+double RecordingHost::Now() {
+  const double now = inner_.Now();
+  writer_.Reading(now);
+  return now;
+}
+
+void RecordingHost::Wait(const WaitRequest& request) {
+  keys_.clear();
+  const std::uint16_t code = WaitRequestCode(request);
+  try {
+    inner_.Wait(request);
+  } catch (const ProgramEnded&) {
+    writer_.Waited(code, inner_.Now(), keys_, true);
+    throw;
+  }
+  // The end of the wait places it in time; the console does not get this reading.
+  writer_.Waited(code, inner_.Now(), keys_, false);
+}
+
+void RecordingHost::Present(const Screen& screen) { inner_.Present(screen); }
+
+void RunRecordedProgramOn(Host& inner, RecordingWriter& writer) {
+  RecordingHeader header;
+  header.formatVersion = recordingFormatVersion;
+  header.programVersion = ZEK_VERSION;
+  header.clockStart = inner.Now();
+  header.commandLineText = CommandLineText();
+  header.session = Session();
+  writer.WriteHeader(header);
+  {
+    RecordingHost host(inner, writer);
+    RunProgramOn(host);
+  }
+  writer.Ended();
+}
+
+bool RecordingFile::Open(const std::string& path, std::string& error) {
+  path_ = path;
+  file_ = std::fopen(path.c_str(), "wb");
+  if (file_ == nullptr) {
+    error = "cannot write recording " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+RecordingFile::~RecordingFile() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+void RecordingFile::Write(void* context, std::string_view line) {
+  auto* self = static_cast<RecordingFile*>(context);
+  if (self->file_ == nullptr || !self->writeError_.empty()) return;
+  if (std::fwrite(line.data(), 1, line.size(), self->file_) != line.size() || std::fflush(self->file_) != 0)
+    self->writeError_ = "cannot write recording " + self->path_ + ": " + std::strerror(errno);
+}

@@ -1,0 +1,54 @@
+// Recording a session at the host boundary: a host that passes everything through and writes it down.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "console/host.h"
+#include "recording/recording_format.h"
+
+// Stands between the console and the real host: every clock reading and every
+// wait's outcome (the keys pushed during it, kept or dropped) goes to the
+// writer as it happens, and the console gets exactly what the real host gave.
+class RecordingHost : public Host {
+ public:
+  RecordingHost(Host& inner, RecordingWriter& writer);
+  ~RecordingHost() override;
+  RecordingHost(const RecordingHost&) = delete;
+  RecordingHost& operator=(const RecordingHost&) = delete;
+
+  double Now() override;
+  void Wait(const WaitRequest& request) override;
+  void Present(const Screen& screen) override;
+
+ private:
+  Host& inner_;
+  RecordingWriter& writer_;
+  std::vector<std::string> keys_;  // pushed during the wait under way
+};
+
+// What every front end runs to record: the header from the command-line text,
+// Session() and the real host's clock now, then the whole program on a
+// RecordingHost, then the end line.
+void RunRecordedProgramOn(Host& inner, RecordingWriter& writer);
+
+// A recording written to a file as it goes, flushed at every line, so a program
+// killed at any moment leaves every whole line it had.
+class RecordingFile {
+ public:
+  // False with error "cannot write recording FILE: reason" when it cannot be created.
+  bool Open(const std::string& path, std::string& error);
+  ~RecordingFile();
+  RecordingWriter& Writer() { return writer_; }
+  // "" when every line was written, else what went wrong.
+  const std::string& WriteError() const { return writeError_; }
+
+ private:
+  static void Write(void* context, std::string_view line);
+
+  std::FILE* file_ = nullptr;
+  std::string path_;
+  std::string writeError_;
+  RecordingWriter writer_{&RecordingFile::Write, this};
+};

@@ -1,0 +1,333 @@
+// The class debrief: recordings of one exercise and a broken file in, a site whose table, maps and CSV agree with the runs out.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "console/console.h"
+#include "debrief/class_site.h"
+#include "flow/driver.h"
+#include "exercise/session_inputs.h"
+#include "flow/run_watch.h"
+#include "hosts/headless/class_debrief.h"
+#include "hosts/headless/headless_front_end.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Quick start: 360 kt, slew 1, wind 270/20, fix 090/5, start 180/40, heading 000.
+const char exerciseAnswers[] = "wait 5\ntype 360\\n1\\n270\\n20\\n90\\n5\\n180\\n40\\n0\\n\n";
+// The report's key, the closing view's key, and no to another.
+const char closing[] = "wait 1\ntype x\nwait 1\ntype x\nwait 1\ntype n\\n\n";
+
+struct Flight {
+  const char* student;
+  const char* keys;  // the script after the quick-start answers
+};
+const Flight flights[] = {
+    {"Ann", "wait 600\n"},                     // straight on: passes the fix
+    {"Ben", "wait 65\ntype h10\\n\nwait 600\n"},  // one heading change, passes too
+    {"Cleo", "wait 125\ntype \\e\nwait 1\n"},   // ESC after two minutes
+};
+
+// What the screen showed at each run's end, and the record of the run.
+struct Observed {
+  std::string reported;  // the distance as the report printed it
+  RunRecord run;
+};
+
+class Onlooker : public RunWatcher {
+ public:
+  Onlooker() { AddRunWatcher(*this); }
+  ~Onlooker() override { RemoveRunWatcher(*this); }
+  void RunReported(const RunRecord&) override {
+    std::string row(CurrentScreen().cells[22], CurrentScreen().cells[22] + textColumns);
+    const std::string label = "Distance from fix:";
+    const std::size_t at = row.find(label);
+    const std::size_t first = at == std::string::npos ? at : row.find_first_not_of(" ", at + label.size());
+    reports.push_back(first == std::string::npos ? "(none)" : row.substr(first, row.find(' ', first) - first));
+  }
+  void RunEnded(const RunRecord& run) override { runs.push_back(run); }
+  std::vector<std::string> reports;
+  std::vector<RunRecord> runs;
+};
+
+// Flies the script in the headless front end as `zek --headless --script FILE
+// --record REC --student NAME q` does, keeping what the screen reported.
+Observed RecordFlight(const fs::path& script, const fs::path& recording, const std::string& student) {
+  Onlooker onlooker;
+  SetCommandLineText("q");
+  Session().student = student;
+  Session().date = "2026-12-22";
+  EXPECT_EQ(RunHeadless(script.string(), 43200, recording.string()), 0) << student;
+  if (onlooker.runs.size() != 1 || onlooker.reports.size() != 1) {
+    ADD_FAILURE() << student << " flew " << onlooker.runs.size() << " runs";
+    return {};
+  }
+  return {onlooker.reports.front(), onlooker.runs.front()};
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The text a browser shows for escaped markup.
+std::string Unescaped(const std::string& text) {
+  std::string out;
+  const std::pair<const char*, char> entities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'},
+                                                   {"&quot;", '"'}, {"&#39;", '\''}};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    bool replaced = false;
+    for (const auto& [entity, character] : entities) {
+      if (text.compare(i, std::strlen(entity), entity) == 0) {
+        out += character;
+        i += std::strlen(entity) - 1;
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) out += text[i];
+  }
+  return out;
+}
+
+// The cells of each body row of the table with this id, markup taken out.
+std::vector<std::vector<std::string>> TableRows(const std::string& html, const std::string& id) {
+  std::vector<std::vector<std::string>> rows;
+  const std::size_t table = html.find("<table id=\"" + id + "\"");
+  if (table == std::string::npos) return rows;
+  const std::size_t end = html.find("</table>", table);
+  std::size_t at = html.find("<tbody>", table);
+  while ((at = html.find("<tr", at + 1)) < end) {
+    const std::size_t rowEnd = html.find("</tr>", at);
+    std::vector<std::string> cells;
+    for (std::size_t cell = html.find("<td", at); cell < rowEnd; cell = html.find("<td", cell + 1)) {
+      const std::size_t close = html.find("</td>", cell);
+      std::string text;
+      bool inTag = false;
+      for (std::size_t k = cell; k < close; ++k) {
+        if (html[k] == '<') inTag = true;
+        else if (html[k] == '>') inTag = false;
+        else if (!inTag) text += html[k];
+      }
+      cells.push_back(Unescaped(text));
+    }
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+std::vector<std::string> Attributes(const std::string& text, const std::string& name) {
+  std::vector<std::string> values;
+  const std::string opening = name + "=\"";
+  for (std::size_t at = text.find(opening); at != std::string::npos; at = text.find(opening, at + 1)) {
+    const std::size_t start = at + opening.size();
+    values.push_back(text.substr(start, text.find('"', start) - start));
+  }
+  return values;
+}
+
+class ClassDebrief : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::path(testing::TempDir()) / ("zek-class-debrief-" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_ / "class" / "later");
+    for (const Flight& flight : flights) {
+      const fs::path script = folder_ / (std::string(flight.student) + ".script");
+      std::ofstream(script) << exerciseAnswers << flight.keys << closing;
+      observed_.push_back(
+          RecordFlight(script, folder_ / "class" / (std::string(flight.student) + ".zekrec"), flight.student));
+    }
+    std::ofstream(folder_ / "class" / "later" / "broken.zekrec") << "not a recording at all\n";
+    std::ofstream(folder_ / "class" / "notes.txt") << "not looked at\n";
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  fs::path folder_;
+  std::vector<Observed> observed_;
+};
+
+}  // namespace
+
+TEST_F(ClassDebrief, TheSiteAgreesWithEveryRunAndListsTheBrokenFile) {
+  ASSERT_EQ(observed_[0].run.ending, RunEnding::PassedFix);
+  ASSERT_EQ(observed_[1].run.ending, RunEnding::PassedFix);
+  ASSERT_EQ(observed_[2].run.ending, RunEnding::Escape);
+  const fs::path site = folder_ / "site";
+  testing::internal::CaptureStderr();
+  const int status = RunClassDebrief(site.string(), {(folder_ / "class").string()}, ReplayRecordingForDebrief);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(errors, "zek: recording " + (folder_ / "class" / "later" / "broken.zekrec").string() +
+                        " line 1: not a ZEK recording (it does not begin with 'zek-recording')\n");
+
+  const std::string index = ReadText(site / "index.html");
+  // The folder's recordings in name order: Ann, Ben, Cleo; the broken one refused.
+  const auto rows = TableRows(index, "runs");
+  ASSERT_EQ(rows.size(), 3u);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const RunRecord& run = observed_[i].run;
+    ASSERT_EQ(rows[i].size(), 9u);
+    EXPECT_EQ(rows[i][0], flights[i].student);
+    EXPECT_EQ(rows[i][1], "quick start");
+    EXPECT_EQ(rows[i][2], "2026-12-22T12:00:05");  // the first picture, once the answers are in
+    EXPECT_EQ(rows[i][3], observed_[i].reported) << flights[i].student;
+    EXPECT_EQ(rows[i][5], RunEndingText(run.ending));
+    EXPECT_EQ(rows[i][6], std::to_string(run.headingChanges));
+    EXPECT_EQ(rows[i][8], (folder_ / "class" / (std::string(flights[i].student) + ".zekrec")).string());
+  }
+  EXPECT_EQ(rows[1][6], "1");
+  // The debrief map of each row is there and prints that row's distance.
+  const std::size_t runsTable = index.find("<table id=\"runs\"");
+  const std::vector<std::string> links =
+      Attributes(index.substr(runsTable, index.find("</table>", runsTable) - runsTable), "href");
+  ASSERT_EQ(links.size(), 3u);
+  for (std::size_t i = 0; i < links.size(); ++i)
+    EXPECT_NE(ReadText(site / links[i]).find("Distance from fix: " + observed_[i].reported + " NM"),
+              std::string::npos)
+        << links[i];
+
+  // The broken file's row, with its error.
+  const auto refused = TableRows(index, "recordings");
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0][0], (folder_ / "class" / "later" / "broken.zekrec").string());
+  EXPECT_EQ(refused[0][1],
+            "recording " + refused[0][0] + " line 1: not a ZEK recording (it does not begin with 'zek-recording')");
+
+  // One exercise: best, median and worst of the three, and its overlay map with three tracks.
+  std::vector<std::string> misses;
+  for (const Observed& o : observed_) misses.push_back(o.reported);
+  std::vector<std::string> sorted = misses;
+  std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+    return std::stod(a) < std::stod(b);
+  });
+  const auto summary = TableRows(index, "summary-1");
+  ASSERT_EQ(summary.size(), 1u);
+  ASSERT_EQ(summary[0].size(), 4u);
+  EXPECT_EQ(summary[0][0], "3");
+  EXPECT_EQ(summary[0][1].substr(0, summary[0][1].find(' ')), sorted[0]);
+  EXPECT_EQ(summary[0][2].substr(0, summary[0][2].find(' ')), sorted[1]);
+  EXPECT_EQ(summary[0][3].substr(0, summary[0][3].find(' ')), sorted[2]);
+  EXPECT_EQ(index.find("Exercise 2"), std::string::npos);
+
+  const std::string overlay = ReadText(site / "maps" / "exercise-1.svg");
+  EXPECT_EQ(Attributes(overlay, "data-label"),
+            (std::vector<std::string>{"Ann (run 1)", "Ben (run 1)", "Cleo (run 1)"}));
+  // Each track is that student's: all start at one point; Cleo's ends where she
+  // pressed ESC, south of where the others ended.
+  std::vector<std::string> polylines;
+  for (std::size_t at = overlay.find("<polyline"); at != std::string::npos; at = overlay.find("<polyline", at + 1))
+    polylines.push_back(Attributes(overlay.substr(at, overlay.find("/>", at) - at), "points").front());
+  ASSERT_EQ(polylines.size(), 3u);
+  const auto firstPoint = [](const std::string& p) { return p.substr(0, p.find(' ')); };
+  const auto lastY = [](const std::string& p) { return std::stod(p.substr(p.rfind(',') + 1)); };
+  EXPECT_EQ(firstPoint(polylines[0]), firstPoint(polylines[1]));
+  EXPECT_EQ(firstPoint(polylines[0]), firstPoint(polylines[2]));
+  EXPECT_GT(lastY(polylines[2]), lastY(polylines[0]) + 10);  // mm on the sheet, y grows southward
+  EXPECT_GT(lastY(polylines[2]), lastY(polylines[1]) + 10);
+
+  // The CSV: its header and one line per run with the reported miss.
+  std::istringstream csv(ReadText(site / "results.csv"));
+  std::string line;
+  std::getline(csv, line);
+  EXPECT_EQ(line.rfind("date_time,student,exercise,", 0), 0u) << line;
+  for (std::size_t i = 0; i < 3; ++i) {
+    ASSERT_TRUE(std::getline(csv, line));
+    EXPECT_EQ(line.rfind("2026-12-22T12:00:05," + std::string(flights[i].student) + ",quick start,", 0), 0u)
+        << line;
+    EXPECT_NE(line.find("," + observed_[i].reported + ","), std::string::npos) << line;
+    EXPECT_NE(line.find(std::string(",") + RunEndingText(observed_[i].run.ending) + ","), std::string::npos)
+        << line;
+  }
+  EXPECT_FALSE(std::getline(csv, line));
+}
+
+TEST_F(ClassDebrief, WorkersGiveWhatOneProcessGives) {
+  std::vector<ReplayedRecording> inOne = FindRecordings({(folder_ / "class").string()});
+  std::vector<ReplayedRecording> inThree = inOne;
+  ReplayRecordings(inOne, ReplayRecordingForDebrief, 1);
+  ReplayRecordings(inThree, ReplayRecordingForDebrief, 3);
+  ASSERT_EQ(inOne.size(), 4u);
+  ASSERT_EQ(inThree.size(), 4u);
+  for (std::size_t i = 0; i < inOne.size(); ++i) {
+    EXPECT_EQ(inThree[i].source, inOne[i].source);
+    EXPECT_EQ(inThree[i].error, inOne[i].error);
+    EXPECT_EQ(inThree[i].student, inOne[i].student);
+    ASSERT_EQ(inThree[i].runs.size(), inOne[i].runs.size());
+    for (std::size_t r = 0; r < inOne[i].runs.size(); ++r) {
+      const RunRecord& a = inOne[i].runs[r];
+      const RunRecord& b = inThree[i].runs[r];
+      EXPECT_EQ(a.title, b.title);
+      EXPECT_EQ(a.missDistance, b.missDistance);
+      EXPECT_EQ(a.ending, b.ending);
+      EXPECT_EQ(a.endClock, b.endClock);
+      ASSERT_EQ(a.path.size(), b.path.size());
+      EXPECT_EQ(a.path.back().x, b.path.back().x);
+      EXPECT_EQ(a.path.back().y, b.path.back().y);
+    }
+  }
+  // A replay that throws or ends its process refuses its recordings alone.
+  std::vector<ReplayedRecording> failing = FindRecordings({(folder_ / "class").string()});
+  ReplayRecordings(failing, [](const std::string& path) -> ReplayedRecording {
+    if (path.find("Ben") != std::string::npos) throw std::runtime_error("out of memory");
+    if (path.find("Cleo") != std::string::npos) ::_exit(3);
+    return ReplayRecordingForDebrief(path);
+  }, 4);
+  EXPECT_EQ(failing[0].error, "");
+  EXPECT_NE(failing[1].error.find("the replay failed: out of memory"), std::string::npos) << failing[1].error;
+  EXPECT_NE(failing[2].error.find("ended without an answer"), std::string::npos) << failing[2].error;
+  EXPECT_NE(failing[3].error.find("not a ZEK recording"), std::string::npos) << failing[3].error;
+}
+
+TEST(FindRecordings, NamesThatAreNotRecordings) {
+  const fs::path folder = fs::path(testing::TempDir()) / ("zek-find-" + std::to_string(::getpid()));
+  fs::create_directories(folder / "empty");
+  std::ofstream(folder / "one.zekrec") << "x";
+  const std::vector<ReplayedRecording> found =
+      FindRecordings({(folder / "one.zekrec").string(), (folder / "missing.zekrec").string(),
+                      (folder / "empty").string()});
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0].error, "");
+  EXPECT_EQ(found[1].error, "cannot read recording " + (folder / "missing.zekrec").string() + ": no such file");
+  EXPECT_EQ(found[2].error, "the folder " + (folder / "empty").string() + " holds no .zekrec recording");
+  fs::remove_all(folder);
+}
+
+TEST(ClassSite, MedianAndExercises) {
+  EXPECT_EQ(Median({}), 0);
+  EXPECT_EQ(Median({3}), 3);
+  EXPECT_EQ(Median({5, 1, 3}), 3);
+  EXPECT_EQ(Median({4, 1, 3, 2}), 2.5);
+  RunRecord a;
+  a.title = "Ex";
+  a.scenario.fixDme = 30;
+  RunRecord b = a;   // the same exercise flown again
+  b.path = {{0, 1, 2, 3}};
+  b.missDistance = 7;
+  RunRecord c = a;   // the same title, another fix
+  c.scenario.fixDme = 31;
+  const std::vector<ExerciseRuns> groups = GroupByExercise({&a, &b, &c});
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(groups[0].runs, (std::vector<int>{0, 1}));
+  EXPECT_EQ(groups[1].runs, (std::vector<int>{2}));
+}
+
+TEST(ClassSite, WritingIntoAFolderThatCannotBeMade) {
+  const fs::path file = fs::path(testing::TempDir()) / ("zek-site-file-" + std::to_string(::getpid()));
+  std::ofstream(file) << "a file, not a folder";
+  std::string error;
+  EXPECT_FALSE(WriteSiteFiles(file.string(), {{"index.html", "x"}}, error));
+  EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+  fs::remove(file);
+}

@@ -1,0 +1,120 @@
+// The results log's CSV: the columns, how values are written, RFC 4180 quoting.
+#include "exercise/results.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+RunRecord CrosswindRun() {
+  RunRecord run;
+  run.title = "Fix to fix in a crosswind";
+  run.scenario.trueAirspeed = 420;
+  run.scenario.slewRatio = 2.5f;
+  run.scenario.fixRadial = 90;
+  run.scenario.fixDme = 30;
+  run.scenario.forecastWindDirection = 270;
+  run.scenario.forecastWindSpeed = 30;
+  run.scenario.actualWindDirection = 255;
+  run.scenario.actualWindSpeed = 38;
+  run.startRadial = 180;
+  run.startDme = 60;
+  run.initialHeading = 7.4f;
+  run.initialCourse = 90;
+  run.initialBars = 360;
+  run.ending = RunEnding::PassedFix;
+  run.missDistance = 3.456f;
+  run.secondsFlown = 612.6f;
+  run.trackPoints = 9;
+  return run;
+}
+
+// Splits one RFC 4180 line (without its CRLF) into fields.
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+        fields.back() += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        fields.back() += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+TEST(ResultsCsv, HeaderNamesTheColumnsInOrder) {
+  EXPECT_EQ(ResultsCsvHeader(),
+            "date_time,student,exercise,airspeed_kt,slew,fix,start,forecast_wind,actual_wind,"
+            "initial_heading,course,bars,miss_nm,time_flown_s,ended,track_points\r\n");
+}
+
+TEST(ResultsCsv, RowWritesTheValuesFlown) {
+  EXPECT_EQ(ResultsCsvRow(CrosswindRun(), "2026-12-22T09:15:00", "Kim"),
+            "2026-12-22T09:15:00,Kim,Fix to fix in a crosswind,420,2.5,090/30,180/60,270/30,"
+            "255/38,007,090,360,3.46,613,passed the fix,9\r\n");
+}
+
+TEST(ResultsCsv, ValuesAsTheProgramShowsThem) {
+  struct Case {
+    const char* what;
+    void (*change)(RunRecord&);
+    std::size_t column;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"miss rounds half to even as the report", [](RunRecord& r) { r.missDistance = 0.125f; }, 12, "0.12"},
+      {"a miss of zero", [](RunRecord& r) { r.missDistance = 0; }, 12, "0.00"},
+      {"a miss of the 450 NM limit", [](RunRecord& r) { r.missDistance = 451.5f; }, 12, "451.50"},
+      {"a fractional DME", [](RunRecord& r) { r.scenario.fixDme = 12.5f; }, 5, "090/12.5"},
+      {"heading 359.6 shows as 360", [](RunRecord& r) { r.initialHeading = 359.6f; }, 9, "360"},
+      {"heading 0.4 shows as 000", [](RunRecord& r) { r.initialHeading = 0.4f; }, 9, "000"},
+      {"a negative quick-start radial", [](RunRecord& r) { r.startRadial = -20; }, 6, "-20/60"},
+      {"slew one", [](RunRecord& r) { r.scenario.slewRatio = 1; }, 4, "1"},
+      {"ESC", [](RunRecord& r) { r.ending = RunEnding::Escape; }, 14, "ESC"},
+      {"beyond the limit", [](RunRecord& r) { r.ending = RunEnding::BeyondLimit; }, 14, "beyond 450 NM"},
+      {"time flown rounds", [](RunRecord& r) { r.secondsFlown = 5.4f; }, 13, "5"},
+      {"track points not known before the closing view", [](RunRecord& r) { r.trackPoints = 0; }, 15, ""},
+  };
+  for (const Case& c : cases) {
+    RunRecord run = CrosswindRun();
+    c.change(run);
+    const std::string row = ResultsCsvRow(run, "t", "");
+    ASSERT_EQ(row.substr(row.size() - 2), "\r\n") << c.what;
+    const std::vector<std::string> fields = Fields(row.substr(0, row.size() - 2));
+    ASSERT_EQ(fields.size(), 16u) << c.what;
+    EXPECT_EQ(fields[c.column], c.expected) << c.what;
+  }
+}
+
+TEST(ResultsCsv, TextsAreQuotedWhenTheyMustBe) {
+  const char* texts[] = {"plain", "Smith, J.", "say \"hi\"", "two\nlines", "cr\r", "", " blank "};
+  for (const char* text : texts) {
+    RunRecord run = CrosswindRun();
+    run.title = text;
+    const std::string row = ResultsCsvRow(run, "2026-12-22T09:15:00", text);
+    const std::vector<std::string> fields = Fields(row.substr(0, row.size() - 2));
+    ASSERT_EQ(fields.size(), 16u) << text;
+    EXPECT_EQ(fields[1], text);
+    EXPECT_EQ(fields[2], text);
+  }
+  EXPECT_EQ(CsvField("plain"), "plain");
+  EXPECT_EQ(CsvField("a,b"), "\"a,b\"");
+  EXPECT_EQ(CsvField("say \"hi\""), "\"say \"\"hi\"\"\"");
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The class debrief in headless Chromium: three recorded runs of one exercise and
+# a broken file debriefed by zek, the site opened from the file system, sorted
+# by miss distance and by student, every image and map loaded.
+#   debrief_check.sh ZEK SOURCE_DIR BUILD_DIR
+set -euo pipefail
+
+if [ $# -ne 3 ]; then
+  echo "usage: debrief_check.sh ZEK SOURCE_DIR BUILD_DIR" >&2
+  exit 2
+fi
+zek=$(realpath "$1")
+source_dir=$(realpath "$2")
+build_dir=$(realpath "$3")
+work="$build_dir/debrief-check"
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+[ -x "$zek" ] || fail "$zek is not a program"
+chromium=$(command -v chromium || command -v chromium-browser || true)
+[ -n "$chromium" ] || fail "chromium is not installed (bash tools/deps.sh installs it)"
+command -v node >/dev/null 2>&1 || fail "node is not installed (bash tools/deps.sh installs it)"
+
+rm -rf "$work"
+mkdir -p "$work/class"
+# One quick-start exercise (360 kt, wind 270/20, fix 090/5, start 180/40), flown three ways.
+answers='wait 5
+type 360\n1\n270\n20\n90\n5\n180\n40\n0\n'
+closing='wait 1
+type x
+wait 1
+type x
+wait 1
+type n\n'
+fly() {
+  printf '%s\n%s\n%s\n' "$answers" "$2" "$closing" >"$work/$1.script"
+  "$zek" --headless --script "$work/$1.script" --record "$work/class/$1.zekrec" --student "$1" q ||
+    fail "the session of $1 did not run"
+}
+fly Dora 'wait 125
+type \e
+wait 1'
+fly Ann 'wait 600'
+fly Ben 'wait 65
+type h10\n
+wait 600'
+echo "not a recording" >"$work/class/broken.zekrec"
+
+status=0
+"$zek" --debrief "$work/site" "$work/class" 2>"$work/errors.txt" || status=$?
+[ "$status" -eq 2 ] || fail "zek --debrief gave status $status with a broken recording, not 2"
+grep -q "broken.zekrec" "$work/errors.txt" || fail "standard error does not name the broken recording: $(cat "$work/errors.txt")"
+
+packages="$build_dir/web/node"
+bash "$source_dir/tools/web_test_packages.sh" "$source_dir" "$packages" || fail "npm ci of web/package-lock.json failed"
+NODE_PATH="$packages/node_modules" node "$source_dir/web/tests/debrief_test.js" \
+  --site "$work/site" --chromium "$chromium" --runs 3

@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# Recording in the real window and replaying it: a session typed into the window on a virtual X
+# server with --record (title, pages, the setup menu with edits, a run with H, C, V and G, the end
+# report, the closing view, "another? no"), captured at several moments, then replayed headless:
+# every capture is one of the replay's pictures of the same session time (the input cursor
+# masked). Also: a window killed with SIGKILL leaves a recording that replays up to its last line,
+# and the window's own replay keeps to the recorded pace, ignores keys and ends on ESC.
+#   bash window_replay_check.sh ZEK SOURCE_DIR BUILD_DIR
+set -euo pipefail
+# shellcheck source=../../tools/xvfb_display.sh
+source "$2/tools/xvfb_display.sh"
+
+zek=$1
+build_dir=$3
+here=$(cd "$(dirname "$0")" && pwd)
+compare=(python3 "$here/window_compare.py")
+work="$build_dir/window_replay_check"
+rm -rf "$work"
+mkdir -p "$work"
+
+xvfb_pid='' wm_pid='' zek_pid=''
+cleanup() {
+  for pid in "$zek_pid" "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
+  return 0
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+fail() {
+  echo "window replay check: $*" >&2
+  exit 1
+}
+
+for tool in Xvfb openbox xprop xdotool import convert python3; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (tools/deps.sh installs it)"
+done
+StartFreeXvfb "$work/xvfb.log" || fail "no free X display between :97 and :160"
+openbox >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+
+time_of_day() { date +%H:%M:%S.%N | awk -F: '{ printf "%.3f\n", $1 * 3600 + $2 * 60 + $3 }'; }
+
+start_zek() { # arguments of zek; sets zek_pid and wid
+  "$zek" "$@" >"$work/zek.log" 2>&1 &
+  zek_pid=$!
+  wid=''
+  for _ in $(seq 100); do
+    wid=$(xdotool search --name '^ZEK$' 2>/dev/null | head -1 || true)
+    [ -n "$wid" ] && break
+    kill -0 "$zek_pid" 2>/dev/null || fail "zek ended before its window opened: $(cat "$work/zek.log")"
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "no window titled ZEK within 10 seconds"
+  xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || xdotool windowfocus --sync "$wid"
+}
+
+wait_for_end() { # $1: what ended it; checks status 0 within 5 seconds
+  local status=''
+  for _ in $(seq 50); do
+    if ! kill -0 "$zek_pid" 2>/dev/null; then
+      wait "$zek_pid" && status=0 || status=$?
+      break
+    fi
+    sleep 0.1
+  done
+  [ -n "$status" ] || fail "zek still runs 5 seconds after $1"
+  [ "$status" -eq 0 ] || fail "zek ended with status $status after $1: $(cat "$work/zek.log")"
+  zek_pid=''
+}
+
+captures=()
+capture() { # $1: name; the window's inside, with the time of day before and after
+  local before after
+  before=$(time_of_day)
+  import -window "$wid" -depth 8 "ppm:$work/$1.ppm"
+  after=$(time_of_day)
+  captures+=("$1 $before $after")
+}
+key() { xdotool key --clearmodifiers "$@"; }
+typed() { xdotool type --delay 80 "$1"; }
+
+# ---- The session, recorded ----
+start_zek --record "$work/session.zekrec" --student "Lt. Kim"
+sleep 3
+capture title
+sleep 3
+capture page1
+key y; sleep 0.3; key Down; sleep 0.3; key F1; sleep 0.3
+key Return
+sleep 0.8
+capture setup
+typed 3; key Return; typed 90; key Return
+typed 4; key Return; typed 20; key Return
+sleep 0.5
+capture setup_edited
+typed 12; key Return
+sleep 6.5
+capture run_start
+typed h; sleep 0.3; typed 010; key Return
+sleep 1.2
+typed c; sleep 0.3; typed 020; key Return
+sleep 1.2
+capture run_entries
+typed v
+sleep 0.8
+capture vectors
+typed x
+sleep 1.2
+typed g
+sleep 1
+capture view_in_flight
+typed x
+sleep 1.5
+key Escape
+sleep 1
+capture report
+typed x
+sleep 1
+capture view
+typed x
+sleep 1
+capture another
+typed n; key Return
+wait_for_end '"another? no"'
+tail -1 "$work/session.zekrec" | grep -q '^[0-9. =e+-]*end [0-9a-f]\{8\}$' ||
+  fail "the recording does not end with its end line: $(tail -1 "$work/session.zekrec")"
+
+# ---- Replayed headless: each capture is the replay's picture of its session time ----
+"$zek" --headless --replay "$work/session.zekrec" --pictures "$work/pictures" --every 0.05 2>"$work/replay.log" ||
+  fail "the headless replay failed: $(cat "$work/replay.log")"
+clock_start=$(sed -n '2s/^clock \([0-9.e+-]*\) .*/\1/p' "$work/session.zekrec")
+[ -n "$clock_start" ] || fail "the recording has no start clock on its second line"
+for entry in "${captures[@]}"; do
+  read -r name before after <<<"$entry"
+  # The pictures within 0.3 s of the capture, the nearest first.
+  mapfile -t candidates < <(
+    for picture in "$work"/pictures/t*.png; do
+      moment=${picture##*/t}
+      echo "${moment%.png} $picture"
+    done | awk -v b="$before" -v a="$after" -v s="$clock_start" '
+      { m = $1 + 0; mid = (b + a) / 2 - s; d = m > mid ? m - mid : mid - m }
+      m >= b - s - 0.3 && m <= a - s + 0.3 { print d, $2 }' | sort -n | cut -d' ' -f2)
+  [ ${#candidates[@]} -gt 0 ] || fail "the replay has no picture near the moment of $name"
+  found=$("${compare[@]}" pick "$work/$name.ppm" all "${candidates[@]}") ||
+    fail "the window's $name is none of the replay's ${#candidates[@]} pictures around its session time"
+  echo "the window's $name is the replay's ${found##*/}"
+done
+grep -q 'Lt. Kim' "$work/pictures/run-1-debrief.svg" || fail "the replay's debrief map does not name the student"
+
+# ---- Killed: the recording replays as far as it goes, and says it stops early ----
+start_zek --record "$work/killed.zekrec"
+sleep 5.8
+key y; sleep 0.3; key y; sleep 0.3; key y; sleep 0.3; key Return
+sleep 0.6
+kill -KILL "$zek_pid"
+wait "$zek_pid" 2>/dev/null || true
+zek_pid=''
+status=0
+"$zek" --headless --replay "$work/killed.zekrec" --pictures "$work/killed" 2>"$work/killed.log" || status=$?
+[ "$status" -eq 0 ] || fail "the killed window's recording replayed with status $status: $(cat "$work/killed.log")"
+[ "$(wc -l <"$work/killed.log")" -eq 1 ] && grep -q 'the recording stops early' "$work/killed.log" ||
+  fail "the killed window's recording did not say it stops early: $(cat "$work/killed.log")"
+echo "a killed window's recording replays up to its last line"
+
+# ---- The window's own replay: the recorded pace, keys ignored, ESC ends it ----
+start_zek --replay "$work/session.zekrec"
+sleep 2
+typed 'yq'; key Return  # ignored
+sleep 1.5
+capture replay_title
+sleep 3
+capture replay_page1
+"${compare[@]}" compare "$work/replay_title.ppm" all "$work/title.ppm" >/dev/null 2>&1 ||
+  "${compare[@]}" pick "$work/replay_title.ppm" all "$work"/pictures/t000003*.png >/dev/null ||
+  fail "the window's replay does not show the title 3.5 s in"
+"${compare[@]}" pick "$work/replay_page1.ppm" all "$work"/pictures/t00000[67]*.png >/dev/null ||
+  fail "the window's replay has not turned to the first page 6.5 s in, as the session had (keys ignored)"
+key Escape
+wait_for_end "ESC in the replay"
+echo "the window's replay keeps the pace, ignores keys and ends on ESC"
+echo "window replay check passed"

@@ -1,0 +1,422 @@
+// Recording and replay: a replay sees every screen the session saw; readings come back exactly; bad files are refused.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "flow/driver.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/headless/script.h"
+#include "recording/recording_format.h"
+#include "recording/recording_host.h"
+#include "recording/replay.h"
+
+namespace {
+
+std::uint64_t ScreenHash(const Screen& screen) {
+  std::uint64_t hash = 1469598103934665603ull;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&screen);
+  for (std::size_t i = 0; i < sizeof(Screen); ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  return hash;
+}
+
+// Passes everything through and keeps the screen at every wait.
+class ScreenAtEveryWait : public Host {
+ public:
+  explicit ScreenAtEveryWait(Host& inner) : inner_(inner) {}
+  double Now() override { return inner_.Now(); }
+  void Wait(const WaitRequest& request) override {
+    screens.push_back(ScreenHash(CurrentScreen()));
+    inner_.Wait(request);
+  }
+  void Present(const Screen& screen) override { inner_.Present(screen); }
+  std::vector<std::uint64_t> screens;
+
+ private:
+  Host& inner_;
+};
+
+void AppendLine(void* text, std::string_view line) { static_cast<std::string*>(text)->append(line); }
+
+struct Recorded {
+  std::string text;                  // the recording
+  std::vector<std::uint64_t> screens;  // the screen at every wait of the session
+};
+
+// Records a session of the program on the host, as a front end does.
+Recorded RecordOn(Host& host, const std::string& commandLine) {
+  Recorded recorded;
+  SetCommandLineText(commandLine);
+  Session() = SessionInputs{"2026-12-22", "Lt. O'Hara \"Red\"", "", ""};
+  ScreenAtEveryWait watched(host);
+  RecordingWriter writer(&AppendLine, &recorded.text);
+  RunRecordedProgramOn(watched, writer);
+  recorded.screens = watched.screens;
+  return recorded;
+}
+
+Recorded RecordScript(const std::string& script, const std::string& commandLine, double clock = 43200) {
+  std::vector<ScriptCommand> commands;
+  std::string error;
+  EXPECT_TRUE(ParseScript(script, commands, error)) << error;
+  HeadlessHost host(std::move(commands), clock, nullptr);
+  return RecordOn(host, commandLine);
+}
+
+struct Replayed {
+  ReplayOutcome outcome;
+  std::vector<std::uint64_t> screens;
+};
+
+Replayed Replay(const Recording& recording) {
+  Replayed replayed;
+  ReplayOptions options;
+  options.onWait = [&replayed](double) { replayed.screens.push_back(ScreenHash(CurrentScreen())); };
+  replayed.outcome = ReplayRecording(recording, "r.zekrec", options);
+  if (!replayed.screens.empty()) replayed.screens.pop_back();  // the call after the end
+  return replayed;
+}
+
+// A quick-start run with every in-flight command, its report and closing view,
+// then "another? no"; and a normal start through the pages and the setup menu
+// with edits into a run ended by ESC, with the script running out in flight.
+const std::string quickStartRun =
+    "wait 4.5\ntype 300\\n1\\n360\\n20\\n45\\n30\\n180\\n50\\n30\\n\nwait 8\ntype h\nwait 0.3\ntype 010\\n\n"
+    "wait 3\ntype c\ntype 020\\n\nwait 2\ntype v\nwait 1\ntype x\ntype g\nwait 2\ntype x\nwait 3\n"
+    "type r\nwait 1\ntype x\ntype \\e\nwait 1\ntype x\nwait 1\ntype x\nwait 1\ntype n\\n\nwait 2\n";
+const std::string setupRun =
+    "wait 4.5\ntype abcd\nwait 0.5\ntype 3\\n90\\n\ntype 4\\n20\\n\ntype 8\\n60\\n\ntype 12\\n\nwait 30\n"
+    "type p\nwait 2\ntype x\nwait 4\ntype \\e\nwait 1\ntype x\nwait 9\ntype x\nwait 2\n";
+
+TEST(Replay, SeesTheSameScreenAtEveryWaitAndRestoresTheSession) {
+  const struct {
+    const char* name;
+    const std::string& script;
+    const char* commandLine;
+    double clock;
+  } cases[] = {
+      {"quick start", quickStartRun, "q", 43200},
+      {"setup menu", setupRun, "", 30000.123456789},
+      {"just before midnight", setupRun, "", 86390.7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Recorded recorded = RecordScript(c.script, c.commandLine, c.clock);
+    Recording recording;
+    std::string error;
+    ASSERT_TRUE(ParseRecording(recorded.text, recording, error)) << error;
+    EXPECT_TRUE(recording.complete);
+    EXPECT_EQ(recording.header.clockStart, c.clock);
+    EXPECT_EQ(recording.header.commandLineText, c.commandLine);
+
+    SetCommandLineText("something else");
+    Session() = SessionInputs{};
+    const Replayed replayed = Replay(recording);
+    EXPECT_EQ(replayed.outcome.error, "");
+    EXPECT_EQ(replayed.outcome.stoppedEarly, "");
+    EXPECT_GT(recorded.screens.size(), 20u);
+    EXPECT_EQ(replayed.screens, recorded.screens);
+    EXPECT_EQ(CommandLineText(), c.commandLine);
+    EXPECT_EQ(Session().student, "Lt. O'Hara \"Red\"");
+    EXPECT_EQ(Session().date, "2026-12-22");
+  }
+}
+
+// A host with readings no decimal text is kind to, and a flood of keys in one
+// wait that the console's buffer cannot all take.
+class AwkwardHost : public Host {
+ public:
+  double Now() override {
+    given.push_back(readings_[next_++ % readings_.size()]);
+    return given.back();
+  }
+  std::vector<double> given;  // every reading, in order
+  void Wait(const WaitRequest&) override {
+    if (++waits_ > 200) throw ProgramEnded{};
+    if (waits_ == 3) {
+      for (const char key : std::string("300\r1\r360\r20\r45\r30\r180\r50\r30\r")) PushKey(std::string(1, key));
+      for (int k = 0; k < 300; ++k) PushKey(std::string(1, static_cast<char>('0' + k % 10)));
+      PushKey(std::string("\0\x3b", 2));
+      PushKey(" ");
+      PushKey("\\");
+      PushKey("\"");
+    }
+  }
+  void Present(const Screen&) override {}
+
+ private:
+  std::vector<double> readings_ = {0.1,   0.30000000000000004, 1e-300, 5e-324, 43200.000000001,
+                                   1e15,  1e15 + 0.125,        3.0,    86399.99999999999, 1e300};
+  std::size_t next_ = 0;
+  int waits_ = 0;
+};
+
+TEST(Recording, GivesBackEveryReadingAndKeyExactly) {
+  AwkwardHost host;
+  const Recorded recorded = RecordOn(host, "q");
+  Recording recording;
+  std::string error;
+  ASSERT_TRUE(ParseRecording(recorded.text, recording, error)) << error;
+  std::vector<double> readings = {recording.header.clockStart};
+  std::vector<std::string> keys;
+  for (const RecordingEvent& event : recording.events) {
+    // Readings the program took, and the host's clock at the end of each wait.
+    if (event.kind != RecordingEvent::Kind::End) readings.push_back(event.clock);
+    keys.insert(keys.end(), event.keys.begin(), event.keys.end());
+  }
+  // The same doubles, bit for bit, however far apart or back they go.
+  ASSERT_EQ(readings.size(), host.given.size());
+  EXPECT_GT(readings.size(), 20u);
+  EXPECT_EQ(std::memcmp(readings.data(), host.given.data(), readings.size() * sizeof(double)), 0);
+  EXPECT_EQ(recording.header.clockStart, 0.1);
+  ASSERT_EQ(keys.size(), 333u);  // keys the full buffer dropped are recorded too
+  EXPECT_EQ(keys[0], "3");
+  EXPECT_EQ(keys[3], "\r");
+  EXPECT_EQ(keys[329], std::string("\0\x3b", 2));
+  EXPECT_EQ(keys[330], " ");
+  EXPECT_EQ(keys[331], "\\");
+  EXPECT_EQ(keys[332], "\"");
+
+  const Replayed replayed = Replay(recording);
+  EXPECT_EQ(replayed.outcome.error, "");
+  EXPECT_EQ(replayed.screens, recorded.screens);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// The recording with line n (1-based) changed by edit.
+template <typename Edit>
+std::string Edited(const std::string& text, std::size_t n, Edit edit) {
+  std::vector<std::string> lines = Lines(text);
+  edit(lines[n - 1], lines);
+  return Joined(lines);
+}
+
+TEST(Recording, RefusesWhatIsNotAWholeRecordingOfThisFormat) {
+  const std::string good = RecordScript(quickStartRun, "q").text;
+  const struct {
+    const char* name;
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"empty", "", "line 1: the file is empty"},
+      {"a script", "wait 4.5\ntype q\n", "line 1: not a ZEK recording"},
+      {"a picture", "\x89PNG\r\n\x1a\n", "line 1: not a ZEK recording"},
+      {"format 2", Edited(good, 1, [](std::string& l, auto&) { l = "zek-recording 2 zek 9.0.0"; }),
+       "line 1: format version 2; this program reads version 1"},
+      {"no version", Edited(good, 1, [](std::string& l, auto&) { l = "zek-recording x zek 1.0.0"; }),
+       "line 1: the format version is not a number"},
+      {"first line cut", "zek-record", "line 1: not a ZEK recording"},
+      {"header cut", good.substr(0, good.find("student")), "line 5: the recording stops before its session begins"},
+      {"student renamed", Edited(good, 4, [](std::string& l, auto&) { l.replace(9, 3, "Bob"); }),
+       "line 4: the line does not match its checksum"},
+      {"key changed", Edited(good, 10, [](std::string& l, auto&) { l[l.size() - 10] ^= 1; }),
+       "line 10: the line does not match its checksum"},
+      {"checksum dropped", Edited(good, 9, [](std::string& l, auto&) { l.resize(l.size() - 9); }),
+       "line 9: the line "},
+      {"lines swapped", Edited(good, 9, [](std::string& l, auto& all) { std::swap(l, all[9]); }),
+       "line 9: the line does not match its checksum"},
+      {"line removed", Edited(good, 9, [](std::string&, auto& all) { all.erase(all.begin() + 8); }),
+       "line 9: the line does not match its checksum"},
+      {"after the end", good + "end 00000000\n", "line " + std::to_string(Lines(good).size() + 1) + ": the line does not match"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recording recording;
+    std::string error;
+    EXPECT_FALSE(ParseRecording(c.text, recording, error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The lines again with their checksums made right: an edit the checksum cannot catch.
+std::string Rechecksummed(std::vector<std::string> lines) {
+  std::string text = lines[0] + "\n";
+  std::uint32_t crc = ContinueCrc32(0, text);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::string body = lines[i].substr(0, lines[i].size() - 9);
+    const std::uint32_t sum = ContinueCrc32(crc, body);
+    char tail[12];
+    std::snprintf(tail, sizeof tail, " %08x\n", static_cast<unsigned>(sum));
+    crc = ContinueCrc32(sum, tail);
+    text += body + tail;
+  }
+  return text;
+}
+
+}  // namespace
+
+TEST(Replay, StopsAtTheFirstEventTheProgramDoesNotAskFor) {
+  const std::vector<std::string> good = Lines(RecordScript(quickStartRun, "q").text);
+  // The first wait with keys in it, and the line with the most readings.
+  std::size_t keyLine = 0, readingsLine = 0;
+  for (std::size_t i = 7; i < good.size() && (keyLine == 0 || readingsLine == 0); ++i) {
+    const std::vector<std::string_view> tokens = [&] {
+      std::vector<std::string_view> t;
+      std::string_view rest(good[i]);
+      while (!rest.empty()) {
+        const std::size_t blank = rest.find(' ');
+        t.push_back(rest.substr(0, blank));
+        rest = blank == std::string_view::npos ? "" : rest.substr(blank + 1);
+      }
+      return t;
+    }();
+    if (keyLine == 0 && tokens.size() > 3 && tokens[tokens.size() - 4] == "w") keyLine = i + 1;
+    if (readingsLine == 0 && tokens.size() >= 5 && tokens[0] != "w") readingsLine = i + 1;
+  }
+  ASSERT_GT(keyLine, 0u);
+  ASSERT_GT(readingsLine, 0u);
+
+  const struct {
+    const char* name;
+    std::size_t line;
+    std::function<void(std::vector<std::string>&)> edit;
+    std::string error;
+  } cases[] = {
+      {"a wait's request changed", keyLine,
+       [&](std::vector<std::string>& l) {
+         std::string& line = l[keyLine - 1];
+         const std::size_t w = line.find("w ");
+         line[w + 2] = line[w + 2] == '0' ? '1' : '0';
+       },
+       "the program waits for something else than the recording's wait asked for"},
+      {"a clock reading taken out", readingsLine,
+       [&](std::vector<std::string>& l) { l[readingsLine - 1].erase(0, l[readingsLine - 1].find(' ') + 1); },
+       "the program reads the clock where the recording has a wait"},
+      {"a wait put in", readingsLine,
+       [&](std::vector<std::string>& l) { l.insert(l.begin() + static_cast<long>(readingsLine) - 1, "w 0000 0 a 00000000"); },
+       "the program reads the clock where the recording has a wait"},
+      {"the end taken out", good.size(),
+       [&](std::vector<std::string>& l) { l.back() = "w 0000 0 00000000"; l.push_back("end 00000000"); },
+       "the program has ended where the recording goes on"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = good;
+    c.edit(lines);
+    Recording recording;
+    std::string error;
+    ASSERT_TRUE(ParseRecording(Rechecksummed(lines), recording, error)) << error;
+    const Replayed replayed = Replay(recording);
+    EXPECT_EQ(replayed.outcome.error,
+              "recording r.zekrec line " + std::to_string(c.line) + ": the replay does not follow the recording: " + c.error);
+  }
+}
+
+// Cut anywhere, a recording replays every event before the cut, the same
+// screens as the session, and says it stops early; a flipped byte anywhere is
+// refused. Never a crash or a hang.
+TEST(Replay, CutRecordingsReplayWhatTheyHaveAndFlippedBytesAreRefused) {
+  const Recorded recorded = RecordScript(setupRun, "");
+  const std::string& text = recorded.text;
+  const std::size_t headerEnd = text.find("\n", text.find("exercise-text")) + 1;
+  int replayedCuts = 0;
+  for (std::size_t cut = 97; cut < text.size(); cut += 97) {
+    SCOPED_TRACE("cut at byte " + std::to_string(cut));
+    Recording recording;
+    std::string error;
+    const bool read = ParseRecording(text.substr(0, cut), recording, error);
+    if (cut < headerEnd) {
+      EXPECT_FALSE(read);
+      EXPECT_TRUE(error.find("stops before its session begins") != std::string::npos ||
+                  error.find("its first line is cut") != std::string::npos)
+          << error;
+      continue;
+    }
+    ASSERT_TRUE(read) << error;
+    EXPECT_FALSE(recording.complete);
+    const Replayed replayed = Replay(recording);
+    EXPECT_EQ(replayed.outcome.error, "");
+    EXPECT_NE(replayed.outcome.stoppedEarly.find("the recording stops early"), std::string::npos);
+    std::size_t waits = 0;
+    for (const RecordingEvent& event : recording.events) waits += event.kind == RecordingEvent::Kind::Wait;
+    ASSERT_EQ(replayed.screens.size(), waits);
+    EXPECT_TRUE(std::equal(replayed.screens.begin(), replayed.screens.end(), recorded.screens.begin()));
+    ++replayedCuts;
+  }
+  EXPECT_GT(replayedCuts, 10);
+
+  for (std::size_t at = 0; at < text.size(); at += 3) {
+    SCOPED_TRACE("byte " + std::to_string(at) + " flipped");
+    std::string flipped = text;
+    flipped[at] = static_cast<char>(flipped[at] ^ 0x04);
+    Recording recording;
+    std::string error;
+    const bool read = ParseRecording(flipped, recording, error);
+    if (at + 1 == text.size()) {
+      // The last line break flipped reads as the last line cut in two.
+      EXPECT_TRUE(read && !recording.complete) << error;
+    } else {
+      EXPECT_FALSE(read);
+      EXPECT_EQ(error.rfind("line ", 0), 0u) << error;
+    }
+  }
+}
+
+namespace {
+
+class RunCounter : public RunWatcher {
+ public:
+  void RunReported(const RunRecord& run) override { reported.push_back(run.missDistance); }
+  std::vector<float> reported;
+};
+
+std::string WriteTemporary(const std::string& name, const std::string& text) {
+  const std::string path = ::testing::TempDir() + name;
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  EXPECT_NE(out, nullptr);
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fclose(out);
+  return path;
+}
+
+}  // namespace
+
+TEST(Replay, AFileReplaysWithItsWatcherAndHeaderOrSaysWhyNot) {
+  const std::string text = RecordScript(quickStartRun, "q").text;
+  const std::string whole = WriteTemporary("whole.zekrec", text);
+  const std::string cut = WriteTemporary("cut.zekrec", text.substr(0, text.size() - 40));
+  const std::string bad = WriteTemporary("bad.zekrec", "wait 1\n");
+
+  RunCounter counter;
+  RecordingHeader header;
+  std::string stoppedEarly, error;
+  ASSERT_TRUE(ReplayRecordingFile(whole, &counter, header, stoppedEarly, error)) << error;
+  EXPECT_EQ(stoppedEarly, "");
+  EXPECT_EQ(header.commandLineText, "q");
+  EXPECT_EQ(header.session.student, "Lt. O'Hara \"Red\"");
+  EXPECT_EQ(counter.reported.size(), 1u);
+
+  ASSERT_TRUE(ReplayRecordingFile(cut, nullptr, header, stoppedEarly, error)) << error;
+  EXPECT_EQ(stoppedEarly.rfind("recording " + cut + " line ", 0), 0u) << stoppedEarly;
+  EXPECT_NE(stoppedEarly.find("stops early"), std::string::npos);
+
+  EXPECT_FALSE(ReplayRecordingFile(bad, nullptr, header, stoppedEarly, error));
+  EXPECT_EQ(error, "recording " + bad + " line 1: not a ZEK recording (it does not begin with 'zek-recording')");
+}

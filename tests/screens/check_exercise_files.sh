@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The command line of exercises and results: bad exercise files and results
+# files end zek with status 2 and one line before anything is flown; a good
+# exercise prints its title and notes and appends its results as CSV.
+#   check_exercise_files.sh ZEK EXAMPLES_DIR
+set -u
+
+if [ $# -ne 2 ]; then
+  echo "usage: check_exercise_files.sh ZEK EXAMPLES_DIR" >&2
+  exit 2
+fi
+zek=$(realpath "$1")
+examples=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+# Title and pages, the setup menu, the run to its report, the closing view, no more.
+printf 'wait 4.5\ntype abcd\nwait 0.5\ntype 12\\n\nwait 8000\nkey ENTER\nwait 1\nkey ENTER\nwait 1\ntype n\\n\n' >fly.script
+# The same, ending the program on the report.
+printf 'wait 4.5\ntype abcd\nwait 0.5\ntype 12\\n\nwait 8000\n' >report.script
+printf 'fix = "090/30"\nstart = "180/60"\nairspeed = 50\n' >slow.toml
+printf 'not an exercise\n' >garbage.toml
+mkdir folder.toml
+
+failed=0
+fail() {
+  echo "FAIL: $*"
+  failed=1
+}
+
+# expect FRAGMENT ARGUMENTS...: status 2, one line on standard error holding the
+# fragment, nothing on standard output, and no results file written.
+expect_refused() {
+  local fragment=$1
+  shift
+  rm -f refused.csv
+  "$zek" "$@" >out.txt 2>err.txt
+  local status=$?
+  if [ $status -ne 2 ] || [ "$(wc -l <err.txt)" -ne 1 ] || ! grep -q '^zek: ' err.txt ||
+     ! grep -qF -- "$fragment" err.txt || [ -s out.txt ] || [ -e refused.csv ]; then
+    echo "FAIL: zek $* gave status $status and on standard error:"
+    cat err.txt
+    echo "  (wanted status 2, one line containing: $fragment; nothing flown or written)"
+    failed=1
+  fi
+}
+
+expect_refused "zek: exercise slow.toml line 3: airspeed = 50: the true airspeed is 60 to 999 knots" \
+  --headless --script fly.script --exercise slow.toml --results refused.csv
+expect_refused "zek: exercise garbage.toml line 1: not TOML" --headless --script fly.script --exercise garbage.toml
+expect_refused "cannot read exercise missing.toml: No such file or directory" --headless --script fly.script --exercise missing.toml
+expect_refused "cannot read exercise folder.toml: Is a directory" --headless --script fly.script --exercise folder.toml
+expect_refused "--exercise and the quick start 'q' are two ways" --headless --script fly.script --exercise "$examples/straight.toml" q
+expect_refused "--exercise and the quick start 'q' are two ways" --exercise "$examples/straight.toml" Q
+expect_refused "--exercise needs a value" --headless --script fly.script --exercise
+expect_refused "--exercise is given twice" --exercise a.toml --exercise b.toml
+expect_refused "--results is given twice" --results a.csv --results b.csv
+expect_refused "cannot write results no-such-folder/r.csv: No such file or directory" \
+  --headless --script fly.script --results no-such-folder/r.csv
+expect_refused "cannot write results folder.toml: Is a directory" --headless --script fly.script --results folder.toml
+
+# A good exercise: its title and notes on standard output, a row per run.
+"$zek" --headless --script fly.script --exercise "$examples/crosswind.toml" --results results.csv --student "Kim, J." >out.txt 2>err.txt ||
+  fail "the crosswind exercise ended with status $?: $(cat err.txt)"
+[ "$(head -n 1 out.txt)" = "Exercise: Fix to fix in a crosswind" ] || fail "the title was not printed: $(head -n 2 out.txt)"
+grep -q '^Forecast wind 270/30\. Fly the forecast heading' out.txt || fail "the notes were not printed"
+# Twice more into the same file, the second time ended on the report: one header, three rows.
+"$zek" --headless --script fly.script --clock 30000 --results results.csv >/dev/null 2>err.txt || fail "a random run: $(cat err.txt)"
+"$zek" --headless --script report.script --exercise "$examples/straight.toml" --results results.csv >/dev/null 2>err.txt ||
+  fail "a run ended on its report: $(cat err.txt)"
+header='date_time,student,exercise,airspeed_kt,slew,fix,start,forecast_wind,actual_wind,initial_heading,course,bars,miss_nm,time_flown_s,ended,track_points'
+[ "$(sed -n 1p results.csv | tr -d '\r')" = "$header" ] || fail "the results file does not start with the header"
+[ "$(grep -c "^date_time," results.csv)" -eq 1 ] || fail "the header was written more than once"
+[ "$(wc -l <results.csv)" -eq 4 ] || fail "the results file has $(wc -l <results.csv) lines, not a header and three rows"
+[ "$(grep -c $'\r$' results.csv)" -eq 4 ] || fail "the results file's lines do not end in CRLF"
+sed -n 2p results.csv | grep -q '^[0-9-]*T12:00:05,"Kim, J.",Fix to fix in a crosswind,420,1,090/30,180/60,270/30,' ||
+  fail "the crosswind row: $(sed -n 2p results.csv)"
+sed -n 2p results.csv | grep -q ',passed the fix,2'$'\r''$' || fail "the crosswind row's ending: $(sed -n 2p results.csv)"
+sed -n 3p results.csv | grep -q '^[0-9-]*T08:20:05,[^,]*,random,420,1,' || fail "the random row: $(sed -n 3p results.csv)"
+# Ended on the report: the row is kept, without the track points the closing view would have added.
+sed -n 4p results.csv | grep -q '^[^,]*,[^,]*,Straight fix to fix,300,1,360/20,180/40,000/0,000/0,000,360,000,.*,passed the fix,'$'\r''$' ||
+  fail "the row of a run ended on its report: $(sed -n 4p results.csv)"
+
+# A recording of a session flown with an exercise carries it: the replay needs no file.
+cp "$examples/crosswind.toml" handed-out.toml
+printf 'wait 4.5\ntype abcd\nwait 0.5\nscreen menu.png\ntype 12\\n\nwait 600\nscreen report.png\nkey ENTER\nwait 1\nkey ENTER\nwait 1\ntype n\\n\n' >record.script
+"$zek" --headless --script record.script --exercise handed-out.toml --record session.zekrec >/dev/null 2>err.txt ||
+  fail "the recorded exercise session did not run: $(cat err.txt)"
+rm handed-out.toml
+"$zek" --headless --replay session.zekrec --pictures pictures --every 5 >/dev/null 2>err.txt ||
+  fail "the replay of the exercise session without its file: $(cat err.txt)"
+cmp -s menu.png pictures/t000005.png || fail "the replay's setup menu is not the recorded session's"
+cmp -s report.png pictures/run-1-end.png || fail "the replay's end report is not the recorded session's"
+expect_refused "--replay cannot go with --exercise" --headless --replay session.zekrec --exercise "$examples/straight.toml"
+expect_refused "--replay cannot go with --results" --headless --replay session.zekrec --results refused.csv
+
+exit $failed
