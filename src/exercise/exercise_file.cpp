@@ -321,6 +321,92 @@ class KeyReader {
   std::string key_;
 };
 
+// The character of a UTF-8 text that starts at text[at], for a message.
+std::string CharacterAt(std::string_view text, std::size_t at) {
+  std::size_t end = at + 1;
+  while (end < text.size() && end < at + 4 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  return ShownText(text.substr(at, end - at));
+}
+
+// toml++ 3.3 asks whether a character beyond ASCII is a blank wherever TOML
+// expects a key, a blank or a value, and at the start of the line after a
+// backslash that continues a line in a """ text; for many such characters
+// (an accented letter among them) that question reaches a point the library
+// marks unreachable, which is undefined behaviour. Beyond ASCII is never right
+// in the first places and rare in the last, so it is refused there, before the
+// library sees it. In texts and comments such characters are read as usual.
+// (After a value it cannot read, the library may still look ahead through the
+// characters of a quoted text; that case is not caught here.)
+Problem BeyondAsciiWhereTomlAsksForBlanks(std::string_view text) {
+  enum class In { Keys, Comment, Text, LiteralText, LongText, LongLiteralText };
+  In in = In::Keys;
+  int line = 1;
+  const auto beyondAscii = [&](std::size_t at) { return static_cast<unsigned char>(text[at]) >= 0x80; };
+  const auto opens = [&](std::size_t at, char quote) {
+    return text.substr(at, 3) == std::string(3, quote);
+  };
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '\n') {
+      ++line;
+      if (in == In::Comment || in == In::Text || in == In::LiteralText) in = In::Keys;
+      continue;
+    }
+    switch (in) {
+      case In::Keys:
+        if (c == '#') {
+          in = In::Comment;
+        } else if (c == '"' || c == '\'') {
+          const bool longText = opens(at, c);
+          in = c == '"' ? (longText ? In::LongText : In::Text) : (longText ? In::LongLiteralText : In::LiteralText);
+          if (longText) at += 2;
+        } else if (beyondAscii(at)) {
+          return {line, "not TOML ('" + CharacterAt(text, at) +
+                            "' outside quotes: keys and values are plain ASCII, texts go in quotes)"};
+        }
+        break;
+      case In::Comment:
+        break;
+      case In::Text:
+        if (c == '\\') ++at;  // an escape: the character after it cannot end the text
+        else if (c == '"') in = In::Keys;
+        break;
+      case In::LiteralText:
+        if (c == '\'') in = In::Keys;
+        break;
+      case In::LongText:
+      case In::LongLiteralText: {
+        const char quote = in == In::LongText ? '"' : '\'';
+        if (opens(at, quote)) {
+          at += 2;
+          while (at + 1 < text.size() && text[at + 1] == quote) ++at;  // quotes just before the end belong to the text
+          in = In::Keys;
+        } else if (in == In::LongText && c == '\\') {
+          // A backslash that ends a line: the blanks and line ends after it are skipped.
+          std::size_t next = at + 1;
+          while (next < text.size() && (text[next] == ' ' || text[next] == '\t' || text[next] == '\r')) ++next;
+          if (next < text.size() && text[next] == '\n') {
+            while (next < text.size() && (text[next] == ' ' || text[next] == '\t' || text[next] == '\r' ||
+                                          text[next] == '\n')) {
+              if (text[next] == '\n') ++line;
+              ++next;
+            }
+            if (next < text.size() && beyondAscii(next))
+              return {line, "not TOML ('" + CharacterAt(text, next) +
+                                "' after a backslash that continues a line: begin the line after it with a "
+                                "plain ASCII character)"};
+            at = next - 1;
+          } else {
+            ++at;  // an escape
+          }
+        }
+        break;
+      }
+    }
+  }
+  return {};
+}
+
 // toml++ says "cannot redefine existing integer 'a'" for a key given twice.
 std::string ParseProblem(std::string_view description) {
   const std::string text(description);
@@ -361,6 +447,10 @@ bool ReadExercise(std::string_view toml, const std::string& name, Exercise& exer
   }
   if (toml.find('\0') != std::string_view::npos) {
     error = Message(name, {0, "not TOML (a text file holds no zero bytes)"});
+    return false;
+  }
+  if (const Problem beyond = BeyondAsciiWhereTomlAsksForBlanks(toml); !beyond.what.empty()) {
+    error = Message(name, beyond);
     return false;
   }
   toml::parse_result parsed = toml::parse(toml, std::string_view(name));

@@ -199,3 +199,37 @@ TEST(ExerciseFile, TheNameIsQuotedPrintably) {
 }
 
 }  // namespace
+
+// Characters beyond ASCII are read in texts and comments, and refused where TOML
+// expects keys, blanks or values (where the TOML library cannot classify them
+// safely), with the line and the character named.
+TEST(ExerciseFile, CharactersBeyondAsciiOnlyInTextsAndComments) {
+  const std::string place = "fix = \"090/30\"\nstart = \"180/60\"\n";
+  struct Case {
+    std::string text;
+    const char* error;  // "" when read
+  };
+  const Case cases[] = {
+      {place + "title = \"\xc3\x89t\xc3\xa9\" # \xc3\xa9t\xc3\xa9\n", ""},
+      {place + "title = '\xc3\xa9'\nnotes = '''\xc3\xa9\n\xc3\xa9'''\n", ""},
+      {place + "notes = \"\"\"\xc3\xa9\\\n   x\xc3\xa9\"\"\"\n", ""},
+      {place + "notes = \"\"\"a \\\"\"\" \xc3\xa9\"\"\"\n", ""},
+      {place + "cl\xc3\xa9 = 3\n", "line 3: not TOML ('\\xC3\\xA9' outside quotes"},
+      {"\xcc\xaa", "line 1: not TOML ('\\xCC\\xAA' outside quotes"},
+      {place + "airspeed = 4\xc2\xa0" "20\n", "line 3: not TOML ('\\xC2\\xA0' outside quotes"},
+      {place + "notes = \"\"\"a\\\n\n  \xc2\xa7\"\"\"\n",
+       "line 5: not TOML ('\\xC2\\xA7' after a backslash that continues a line"},
+  };
+  for (const Case& c : cases) {
+    Exercise e;
+    std::string error;
+    const bool read = ReadExercise(c.text, "u.toml", e, error);
+    if (*c.error == '\0') {
+      EXPECT_TRUE(read) << c.text << ": " << error;
+      continue;
+    }
+    EXPECT_FALSE(read) << c.text;
+    const std::string expected = std::string("exercise u.toml ") + c.error;
+    EXPECT_EQ(error.substr(0, expected.size()), expected) << c.text;
+  }
+}
