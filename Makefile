@@ -1,14 +1,22 @@
-# The two commands of the README, and a few more for developers.
-#   make run    install what is missing, build, start the trainer in a window
-#   make test   install what is missing, build and run every test, then again
-#               with AddressSanitizer and UndefinedBehaviorSanitizer, and the
-#               fuzz targets over their corpora and the monkey's seeds
-#   make fuzz   each fuzz target searching for FUZZ_SECONDS (default 60)
-#   make monkey N seeded random sessions (default 1000) in the sanitizer build
+# The two commands of the README, and a few more for developers and packagers.
+#   make run        install what the window needs, build the trainer alone, start it in a window
+#   make test       install what the tests need, build and run every test, then again
+#                   with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz
+#                   targets over their corpora (clang)
+#   make install    build the trainer alone and install it under PREFIX (default /usr/local),
+#                   into DESTDIR when given; the web page too when make web has built it
+#   make uninstall  remove what make install put there (same PREFIX and DESTDIR)
+#   make deb        build the page and the trainer, and pack both as a Debian package in build-deb
+#   make fuzz       each fuzz target searching for FUZZ_SECONDS (default 60)
+#   make monkey     N seeded random sessions (default 1000) in the sanitizer build
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+DESTDIR ?=
 BUILD := build
 ASAN_BUILD := build-asan
+PROGRAM_BUILD := build-program
+DEB_BUILD := build-deb
 WEB_BUILD := build-web
 SITE := $(WEB_BUILD)/site
 FUZZ_BUILD := build-fuzz
@@ -16,17 +24,24 @@ FUZZ_SECONDS ?= 60
 N ?= 1000
 FIRST ?= 1
 
-.PHONY: run test deps build build-asan build-fuzz fuzz monkey web serve bench clean
+.PHONY: run test deps build build-asan program install uninstall deb web serve bench clean build-fuzz fuzz monkey
 
 deps:
-	@bash tools/deps.sh
+	@bash tools/deps.sh test
+
+# The trainer alone, without the tests: what make run and make install need.
+program:
+	@bash tools/deps.sh run
+	cmake -S . -B $(PROGRAM_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEK_TESTS=OFF \
+	  -DZEK_WEB_SITE=$(CURDIR)/$(SITE)
+	cmake --build $(PROGRAM_BUILD) -j $(JOBS)
 
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEK_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEK_SANITIZE=ON -DZEK_HOST_TESTS=OFF
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEK_SANITIZE=ON -DZEK_HOST_TESTS=OFF -DZEK_TESTS=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # The fuzz targets, built with clang's libFuzzer, ASan and UBSan.
@@ -40,24 +55,40 @@ fuzz: build-fuzz
 monkey: build-asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ./$(ASAN_BUILD)/tests/zek_monkey --first $(FIRST) --seeds $(N)
 
-run: build
-	./$(BUILD)/zek $(ARGS)
+run: program
+	./$(PROGRAM_BUILD)/zek $(ARGS)
 
 test: build build-asan build-fuzz
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 	cd $(FUZZ_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
-web: deps
+install: program
+	DESTDIR="$(DESTDIR)" cmake --install $(PROGRAM_BUILD) --prefix "$(PREFIX)" --strip
+
+uninstall: program
+	bash packaging/uninstall.sh $(PROGRAM_BUILD) "$(PREFIX)" "$(DESTDIR)"
+
+deb: web
+	@bash tools/deps.sh deb
+	cmake -S . -B $(DEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEK_TESTS=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr -DZEK_WEB_SITE=$(CURDIR)/$(SITE)
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
+	@ls $(DEB_BUILD)/zek_*.deb
+
+web:
+	@bash tools/deps.sh web
 	bash tools/build_web.sh $(WEB_BUILD)
 
 serve: web
 	python3 -m http.server --bind 127.0.0.1 --directory $(SITE) 8038
 
-bench: deps
+bench:
+	@bash tools/deps.sh bench
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEK_BENCH=ON -DZEK_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD) $(FUZZ_BUILD) build-bench
+	rm -rf $(BUILD) $(ASAN_BUILD) $(PROGRAM_BUILD) $(DEB_BUILD) $(WEB_BUILD) $(FUZZ_BUILD) build-bench

@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include "console/console.h"
+#include "debrief/class_site.h"
 #include "exercise/session_inputs.h"
 #include "hosts/headless/class_debrief.h"
 #include "hosts/headless/headless_front_end.h"
@@ -27,22 +29,34 @@ std::string HourScript(int student) {
          "\ntype \\e\nwait 1\ntype x\nwait 1\ntype x\nwait 1\ntype n\\n\n";
 }
 
-// Thirty recordings in a folder of this process's own, made once.
-const fs::path& ClassFolder() {
-  static const fs::path folder = [] {
-    const fs::path path = fs::temp_directory_path() / ("zek-bench-debrief-" + std::to_string(::getpid()));
-    fs::create_directories(path / "class");
+// Thirty recordings in a folder of this process's own, made once and removed at exit.
+class ClassRecordings {
+ public:
+  ClassRecordings() : folder_(fs::temp_directory_path() / ("zek-bench-debrief-" + std::to_string(::getpid()))) {
+    fs::create_directories(folder_ / "class");
     for (int k = 1; k <= students; ++k) {
-      const fs::path script = path / ("student-" + std::to_string(k) + ".script");
+      const fs::path script = folder_ / ("student-" + std::to_string(k) + ".script");
       std::ofstream(script) << HourScript(k);
       SetCommandLineText("q");
       Session().student = "Student " + std::to_string(k);
       Session().date = "2026-12-22";
-      RunHeadless(script.string(), clockStart, (path / "class" / ("student-" + std::to_string(k) + ".zekrec")).string());
+      const fs::path recording = folder_ / "class" / ("student-" + std::to_string(k) + ".zekrec");
+      RunHeadless(script.string(), clockStart, recording.string());
     }
-    return path;
-  }();
-  return folder;
+  }
+  ~ClassRecordings() {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+  const fs::path& Folder() const { return folder_; }
+
+ private:
+  fs::path folder_;
+};
+
+const fs::path& ClassFolder() {
+  static const ClassRecordings recordings;
+  return recordings.Folder();
 }
 
 // zek --debrief OUTDIR CLASS: the time is the wall clock's, since the replays run in worker processes.
@@ -62,6 +76,26 @@ void BM_ClassDebriefThirtyHours(benchmark::State& state) {
   state.counters["workers"] = DebriefWorkers();
 }
 BENCHMARK(BM_ClassDebriefThirtyHours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The same in this process alone, one recording after the other: what the workers save.
+void BM_ClassDebriefThirtyHoursOneProcess(benchmark::State& state) {
+  const fs::path& folder = ClassFolder();
+  std::size_t runs = 0;
+  for (auto _ : state) {
+    std::vector<ReplayedRecording> recordings = FindRecordings({(folder / "class").string()});
+    ReplayRecordings(recordings, ReplayRecordingForDebrief, 1);
+    std::string error;
+    if (!WriteSiteFiles((folder / "site-one").string(), ClassSiteFiles(recordings), error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    runs = 0;
+    for (const ReplayedRecording& recording : recordings) runs += recording.runs.size();
+  }
+  if (runs != students) state.SkipWithError("the debrief did not give every student's run");
+  state.counters["recordings"] = students;
+}
+BENCHMARK(BM_ClassDebriefThirtyHoursOneProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 }  // namespace
 

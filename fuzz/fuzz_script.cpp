@@ -39,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         waited += command.seconds;
         break;
       case ScriptCommand::Kind::Screen:
+      case ScriptCommand::Kind::Picture:
       case ScriptCommand::Kind::Text:
         FuzzCheck(!command.file.empty() && !HasControlCharacter(command.file),
                   "a file name is not empty and holds no control character:", command.file);

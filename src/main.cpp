@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "console/console.h"
+#include "console/shown_picture.h"
 #include "console/shown_text.h"
 #include "exercise/exercise_file.h"
 #include "exercise/session_inputs.h"
@@ -48,6 +49,8 @@ const char usage[] =
     "  --script FILE      the key script of the headless run ('-' reads standard input)\n"
     "  --clock SECONDS    headless: the clock at start, seconds since midnight (default 43200)\n"
     "  --fullscreen       desktop window: start in full screen (F11 or Alt+Enter toggles)\n"
+    "  --aspect 4:3       show the picture at the classic 4:3 proportions instead of with\n"
+    "                     round instruments (window; headless: the script's picture command)\n"
     "  --exercise FILE    fly the exercise of a TOML file in place of random ones\n"
     "  --results FILE     append a CSV row per run to FILE (the header when it is new)\n"
     "  --student NAME     who flies, kept in the recording (default: the login name)\n"
@@ -58,12 +61,16 @@ const char usage[] =
     "  --every SECONDS    with --pictures: a picture every SECONDS of session time (default 10)\n"
     "  --debrief OUTDIR   replay every recording named after the options (or found in the\n"
     "                     folders named) and write the class debrief site into OUTDIR\n"
-    "  --help             print this help and exit\n"
-    "  --version          print the version and exit\n";
+    "  -h, --help         print this help and exit\n"
+    "  -V, --version      print the version and the licence and exit\n";
+
+const char licenceLine[] =
+    "Licence: MIT (see LICENSE); the 8x14 font, from Terminus Font, under the SIL Open Font License 1.1\n";
 
 struct Options {
   bool headless = false;
   bool fullscreen = false;
+  std::optional<ShownAspect> aspect;
   std::optional<std::string> script;
   std::optional<double> clock;
   std::optional<std::string> exercise;
@@ -126,6 +133,8 @@ int ReadOptions(int argc, char** argv, Options& options) {
     }
 
     std::string_view name = argument;
+    if (argument == "-h") name = "--help";
+    if (argument == "-V") name = "--version";
     std::optional<std::string> attached;  // --script=FILE
     if (const std::size_t equals = argument.find('='); equals != std::string_view::npos) {
       name = argument.substr(0, equals);
@@ -133,7 +142,8 @@ int ReadOptions(int argc, char** argv, Options& options) {
     }
     const bool takesValue = name == "--script" || name == "--clock" || name == "--student" || name == "--record" ||
                             name == "--replay" || name == "--pictures" || name == "--every" ||
-                            name == "--exercise" || name == "--results" || name == "--debrief";
+                            name == "--exercise" || name == "--results" || name == "--debrief" ||
+                            name == "--aspect";
     if (attached && !takesValue) return Refuse(ShownText(name) + " takes no value");
     std::string value;
     if (takesValue) {
@@ -151,13 +161,19 @@ int ReadOptions(int argc, char** argv, Options& options) {
       return 0;
     }
     if (name == "--version") {
-      std::printf("zek %s\n", ZEK_VERSION);
+      std::printf("zek %s\n%s", ZEK_VERSION, licenceLine);
       return 0;
     }
     if (name == "--headless") {
       options.headless = true;
     } else if (name == "--fullscreen") {
       options.fullscreen = true;
+    } else if (name == "--aspect") {
+      if (options.aspect) return Refuse("--aspect is given twice");
+      ShownAspect aspect{};
+      if (!ParseShownAspect(value, aspect))
+        return Refuse("--aspect takes only 4:3 (the default shows round instruments), not '" + ShownText(value) + "'");
+      options.aspect = aspect;
     } else if (name == "--script") {
       if (options.script) return Refuse("--script is given twice");
       if (value.empty()) return Refuse("--script needs a file name");
@@ -212,13 +228,20 @@ int ReadOptions(int argc, char** argv, Options& options) {
   // A debrief replays recordings: nothing else is run, and no window opens.
   if (options.debrief) {
     const std::pair<bool, const char*> others[] = {
-        {options.headless, "--headless"}, {options.fullscreen, "--fullscreen"}, {options.script.has_value(), "--script"},
-        {options.clock.has_value(), "--clock"}, {options.student.has_value(), "--student"},
-        {options.record.has_value(), "--record"}, {options.replay.has_value(), "--replay"},
-        {options.pictures.has_value(), "--pictures"}, {options.every.has_value(), "--every"},
-        {options.exercise.has_value(), "--exercise"}, {options.results.has_value(), "--results"}};
+        {options.headless, "--headless"},
+        {options.fullscreen, "--fullscreen"},
+        {options.script.has_value(), "--script"},
+        {options.clock.has_value(), "--clock"},
+        {options.student.has_value(), "--student"},
+        {options.record.has_value(), "--record"},
+        {options.replay.has_value(), "--replay"},
+        {options.pictures.has_value(), "--pictures"},
+        {options.every.has_value(), "--every"},
+        {options.exercise.has_value(), "--exercise"},
+        {options.results.has_value(), "--results"}};
     for (const auto& [given, name] : others)
-      if (given) return Refuse(std::string("--debrief cannot go with ") + name + ": it replays the recordings it is given");
+      if (given)
+        return Refuse(std::string("--debrief cannot go with ") + name + ": it replays the recordings it is given");
     if (options.words.empty())
       return Refuse("--debrief needs recordings or folders of them (zek --debrief OUTDIR REC...)");
     return -1;
@@ -236,6 +259,8 @@ int ReadOptions(int argc, char** argv, Options& options) {
     if (options.pictures && !options.headless) return Refuse("--pictures needs --headless (zek --headless --replay FILE --pictures DIR)");
     if (options.headless && options.fullscreen)
       return Refuse("--fullscreen is for the desktop window, not for --headless");
+    if (options.headless && options.aspect)
+      return Refuse("--aspect is for the window and the script's picture command, not for --headless --replay");
   } else if (options.pictures) {
     return Refuse("--pictures needs --replay FILE (and --headless)");
   }
@@ -297,11 +322,12 @@ int main(int argc, char** argv) {
   if (const int status = ReadOptions(argc, argv, options); status >= 0) return status;
   try {
     if (options.debrief) return RunClassDebrief(*options.debrief, options.words, ReplayRecordingForDebrief);
+    const ShownAspect aspect = options.aspect.value_or(ShownAspect::Round);
     if (options.replay) {
       if (options.headless)
         return RunHeadlessReplay(*options.replay, options.pictures.value_or(""), options.every.value_or(defaultPictureInterval));
 #ifdef ZEK_WINDOW
-      return ReplayInWindowFromModule(*options.replay, options.fullscreen);
+      return ReplayInWindowFromModule(*options.replay, options.fullscreen, aspect);
 #else
       return Refuse("the desktop window is not built in this program; use --headless --replay FILE");
 #endif
@@ -321,9 +347,9 @@ int main(int argc, char** argv) {
       log.emplace([&results](const std::string& row, ResultRow state) { results.Keep(row, state); });
     }
     if (options.headless)
-      return RunHeadless(*options.script, options.clock.value_or(defaultClockStart), options.record.value_or(""));
+      return RunHeadless(*options.script, options.clock.value_or(defaultClockStart), options.record.value_or(""), aspect);
 #ifdef ZEK_WINDOW
-    return RunWindowFromModule(options.fullscreen, options.record.value_or(""));
+    return RunWindowFromModule(options.fullscreen, aspect, options.record.value_or(""));
 #else
     return Refuse("the desktop window is not built in this program; use --headless --script FILE");
 #endif

@@ -18,8 +18,11 @@
 namespace {
 
 constexpr int cannotOpen = 2;
-using RunEntry = int (*)(bool, const char*);
-using ReplayEntry = int (*)(const char*, bool);
+// The proportions cross as an int: 0 round instruments, 1 the classic 4:3.
+using RunEntry = int (*)(bool, int, const char*);
+using ReplayEntry = int (*)(const char*, bool, int);
+
+int AspectNumber(ShownAspect aspect) { return aspect == ShownAspect::FourByThree ? 1 : 0; }
 
 // The folder of the running executable, "" when the system does not say.
 std::string ExecutableFolder() {
@@ -77,14 +80,14 @@ void* WindowEntry(const char* entryPoint) {
 
 }  // namespace
 
-int RunWindowFromModule(bool fullscreen, const std::string& recordPath) {
+int RunWindowFromModule(bool fullscreen, ShownAspect aspect, const std::string& recordPath) {
   void* entry = WindowEntry("ZekRunWindow");
   if (entry == nullptr) return cannotOpen;
-  return reinterpret_cast<RunEntry>(entry)(fullscreen, recordPath.c_str());
+  return reinterpret_cast<RunEntry>(entry)(fullscreen, AspectNumber(aspect), recordPath.c_str());
 }
 
-int ReplayInWindowFromModule(const std::string& recordingPath, bool fullscreen) {
+int ReplayInWindowFromModule(const std::string& recordingPath, bool fullscreen, ShownAspect aspect) {
   void* entry = WindowEntry("ZekReplayInWindow");
   if (entry == nullptr) return cannotOpen;
-  return reinterpret_cast<ReplayEntry>(entry)(recordingPath.c_str(), fullscreen);
+  return reinterpret_cast<ReplayEntry>(entry)(recordingPath.c_str(), fullscreen, AspectNumber(aspect));
 }

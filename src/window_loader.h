@@ -3,10 +3,13 @@
 
 #include <string>
 
+#include "console/shown_picture.h"
+
 // Load the window module (beside the executable, or in the installed module
 // folder under the executable's parent) and run the whole program in a window
 // (recorded into recordPath unless it is "") or play a recording there. They
 // return the exit status; a module that cannot be found or loaded is refused
-// with one line on standard error and status 2.
-int RunWindowFromModule(bool fullscreen, const std::string& recordPath);
-int ReplayInWindowFromModule(const std::string& recordingPath, bool fullscreen);
+// with one line on standard error and status 2. The window shows the picture
+// at the given proportions.
+int RunWindowFromModule(bool fullscreen, ShownAspect aspect, const std::string& recordPath);
+int ReplayInWindowFromModule(const std::string& recordingPath, bool fullscreen, ShownAspect aspect);

@@ -12,7 +12,7 @@ build_dir=$(cd "$build_dir" && pwd)
 
 for tool in emcc emcmake cmake ninja; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "build_web: $tool is missing; run: bash tools/deps.sh" >&2
+    echo "build_web: $tool is missing; run: bash tools/deps.sh web" >&2
     exit 1
   fi
 done
@@ -20,7 +20,7 @@ done
 # Emscripten's JavaScript optimiser needs acorn; Debian's node-acorn puts it here.
 acorn_root=/usr/share/nodejs
 if [ ! -e "$acorn_root/acorn/package.json" ]; then
-  echo "build_web: node-acorn is missing; run: bash tools/deps.sh" >&2
+  echo "build_web: node-acorn is missing; run: bash tools/deps.sh web" >&2
   exit 1
 fi
 export NODE_PATH="$acorn_root${NODE_PATH:+:$NODE_PATH}"

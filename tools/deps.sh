@@ -1,48 +1,88 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when they are missing.
+# Installs the Debian packages a set of tasks needs, when they are missing, saying what and why first.
+#   bash tools/deps.sh SET...    SET: run, test, web, bench, deb (default: test)
+#     run    build and run the trainer in a window (make run, make install)
+#     web    run, and build the browser page (make web)
+#     deb    run, and build the Debian package (make deb)
+#     test   run, web and deb, and everything the tests drive (make test)
+#     bench  run, and the benchmarks (make bench)
 set -euo pipefail
 
-# package : a file or command whose presence shows the package is there
+# One line per package: the set that needs it, the package, a file or command
+# whose presence shows it is there, and why.
 needs=(
-  "cmake:/usr/bin/cmake"
-  "ninja-build:/usr/bin/ninja"
-  "g++:/usr/bin/g++"
-  "pkg-config:/usr/bin/pkg-config"
-  "libpng-dev:/usr/include/png.h"
-  "libtomlplusplus-dev:/usr/include/toml++/toml.h"
-  "libgtest-dev:/usr/include/gtest/gtest.h"
-  "libgmock-dev:/usr/include/gmock/gmock.h"
-  "libbenchmark-dev:/usr/include/benchmark/benchmark.h"
-  "libsdl2-dev:/usr/include/SDL2/SDL.h"
-  "libx11-dev:/usr/include/X11/Xlib.h"
-  "xvfb:/usr/bin/Xvfb"
-  "openbox:/usr/bin/openbox"
-  "xdotool:/usr/bin/xdotool"
-  "x11-apps:/usr/bin/xwd"
-  "x11-utils:/usr/bin/xprop"
-  "imagemagick:/usr/bin/convert"
-  "emscripten:/usr/bin/emcc"
-  "node-acorn:/usr/share/nodejs/acorn/package.json"
-  "chromium:/usr/bin/chromium"
-  "python3:/usr/bin/python3"
-  "librsvg2-bin:/usr/bin/rsvg-convert"
-  "clang:/usr/bin/clang++"
-  "libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a"
+  "run    g++                /usr/bin/g++                                 the C++20 compiler"
+  "run    cmake              /usr/bin/cmake                               configures the build (and packs the .deb with CPack)"
+  "run    ninja-build        /usr/bin/ninja                               runs the build"
+  "run    pkg-config         /usr/bin/pkg-config                          finds SDL2 and libpng"
+  "run    libsdl2-dev        /usr/include/SDL2/SDL.h                      the desktop window"
+  "run    libx11-dev         /usr/include/X11/Xlib.h                      the window's handling of X errors"
+  "run    libpng-dev         /usr/include/png.h                           the headless front end's PNG pictures"
+  "run    libtomlplusplus-dev /usr/include/toml++/toml.h                 reads exercise files (TOML)"
+  "run    librsvg2-bin       /usr/bin/rsvg-convert                        renders the icon's PNG sizes; shows debrief maps as pictures"
+  "web    emscripten         /usr/bin/emcc                                compiles the trainer for the browser"
+  "web    node-acorn         /usr/share/nodejs/acorn/package.json         Emscripten's JavaScript optimiser"
+  "web    nodejs             node                                         runs Emscripten's tools and the browser test"
+  "deb    dpkg-dev           /usr/bin/dpkg-shlibdeps                      the .deb's library dependencies"
+  "test   libgtest-dev       /usr/include/gtest/gtest.h                   the unit tests (GoogleTest)"
+  "test   libgmock-dev       /usr/include/gmock/gmock.h                   the unit tests' matchers"
+  "test   xvfb               /usr/bin/Xvfb                                a virtual X server for the window check"
+  "test   openbox            /usr/bin/openbox                             a window manager for the window check"
+  "test   xdotool            /usr/bin/xdotool                             types keys into the window and resizes it"
+  "test   x11-apps           /usr/bin/xwd                                 X screen dumps"
+  "test   x11-utils          /usr/bin/xprop                               tells when the window manager is up"
+  "test   imagemagick        /usr/bin/convert                             captures the window and reads PNGs"
+  "test   chromium           /usr/bin/chromium                            the browser check, headless"
+  "test   npm                npm                                          installs the browser test's packages"
+  "test   python3            /usr/bin/python3                             compares window captures"
+  "test   desktop-file-utils /usr/bin/desktop-file-validate               validates the menu entry"
+  "test   appstream          /usr/bin/appstreamcli                        validates the AppStream metainfo"
+  "test   mandoc             /usr/bin/mandoc                              checks the man page"
+  "bench  libbenchmark-dev   /usr/include/benchmark/benchmark.h           the benchmarks (Google Benchmark)"
+  "test   clang              /usr/bin/clang++                             builds the fuzz targets (libFuzzer)"
+  "test   libclang-rt-14-dev /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a the fuzz targets' libFuzzer, ASan and UBSan"
 )
 
-missing=()
-for entry in "${needs[@]}"; do
-  package=${entry%%:*}
-  probe=${entry#*:}
-  [ -e "$probe" ] || missing+=("$package")
+# The sets each asked-for set takes in.
+takes_in() {
+  case $1 in
+    run) echo run ;;
+    web) echo run web ;;
+    deb) echo run deb ;;
+    test) echo run web deb test ;;
+    bench) echo run bench ;;
+    *) return 1 ;;
+  esac
+}
+
+[ $# -gt 0 ] || set -- test
+wanted=()
+for set in "$@"; do
+  sets=$(takes_in "$set") || {
+    echo "zek: tools/deps.sh: unknown set '$set' (known: run test web deb bench)" >&2
+    exit 2
+  }
+  # shellcheck disable=SC2206
+  wanted+=($sets)
 done
-# node and npm drive the browser test; a machine may have them from elsewhere.
-command -v node >/dev/null 2>&1 || missing+=(nodejs)
-command -v npm >/dev/null 2>&1 || missing+=(npm)
+
+missing=() reasons=()
+for entry in "${needs[@]}"; do
+  read -r set package probe why <<<"$entry"
+  [[ " ${wanted[*]} " == *" $set "* ]] || continue
+  if [[ $probe == /* ]]; then
+    [ -e "$probe" ] && continue
+  else
+    command -v "$probe" >/dev/null 2>&1 && continue
+  fi
+  missing+=("$package")
+  reasons+=("$(printf '  %-20s %s (%s)' "$package" "$why" "$set")")
+done
 
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "zek: installing missing packages: ${missing[*]}"
+echo "zek: for '$*' these Debian packages are missing and will be installed:"
+printf '%s\n' "${reasons[@]}"
 if [ "$(id -u)" -eq 0 ]; then
   as_root=()
 elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then

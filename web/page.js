@@ -2,7 +2,9 @@
 //
 // The program (zek.js and zek.wasm, built by tools/build_web.sh) reaches the
 // page only through Module.zekPage below. The address's query is the
-// command-line text: index.html?q is the quick start.
+// command-line text: index.html?q is the quick start. One part of the query is
+// the page's own: aspect=4:3 shows the picture at the classic 4:3 proportions
+// instead of with round instruments (index.html?q&aspect=4:3).
 //
 // Exercises: index.html?exercise=URL-ENCODED-TOML, or the short form
 // index.html?fix=090/30&start=180/60&wind=270/30&seed=1234 with the same keys,
@@ -20,9 +22,11 @@
 // before this file runs (Playwright's addInitScript) replaces the keyboard by
 // that key script, run with the headless front end's rules on a virtual clock
 // starting at clock (seconds since midnight, default 43200). Its screen and
-// text commands do not write files: each adds { kind: "screen", name, clock,
-// rgba } (rgba: the canvas's 640x350 RGBA bytes) or { kind: "text", name,
-// clock, text } to zekTestSession.captures. When the program ends,
+// picture and text commands do not write files: each adds { kind: "screen",
+// name, clock, rgba } (rgba: the canvas's 640x350 RGBA bytes), { kind:
+// "picture", name, clock, width, height, rgb } (the screen as shown at the
+// page's proportions, 8-bit RGB) or { kind: "text", name, clock, text } to
+// zekTestSession.captures. When the program ends,
 // zekTestSession.status (0, or 2 for a bad script) and zekTestSession.error
 // are set and zekTestSession.ended becomes true. Without zekTestSession the
 // page is the trainer on the keyboard.
@@ -60,17 +64,36 @@
            two(loaded.getDate());
   }
 
-  // ---- Command-line text: the query, decoded ----
+  // ---- The address's query: the page's aspect=, and the command-line text ----
+
+  // The query split at "&" into its aspect= parts, which are the page's own,
+  // and the rest: an exercise link, or, decoded, the command-line text.
+  function ReadQuery() {
+    const parts = window.location.search.replace(/^\?/, "").split("&");
+    const isAspect = (part) => /^aspect=/i.test(part);
+    return { rest: parts.filter((part) => !isAspect(part)).join("&"),
+             aspects: parts.filter(isAspect).map((part) => DecodeQueryPart(part.slice(7))) };
+  }
+  const query = ReadQuery();
 
   function CommandLineText() {
     if (exerciseLink.isExercise) return exerciseLink.commandLine;
-    const query = window.location.search.replace(/^\?/, "").replace(/\+/g, " ");
-    try {
-      return decodeURIComponent(query);
-    } catch (malformed) {
-      return query;  // a stray % is taken as it stands
-    }
+    return DecodeQueryPart(query.rest);
   }
+
+  // "4:3" or "" (round instruments); a value the page does not know is
+  // refused on the status line, and the picture keeps its round instruments.
+  let aspectRefusal = "";
+  const aspect = (function () {
+    if (query.aspects.length === 0) return "";
+    const given = query.aspects[query.aspects.length - 1];
+    if (query.aspects.length === 1 && given === "4:3") return "4:3";
+    aspectRefusal = query.aspects.length > 1
+      ? "aspect= is given " + query.aspects.length + " times; the picture keeps its round instruments"
+      : "aspect= takes only 4:3, not " + JSON.stringify(given) + "; the picture keeps its round instruments";
+    return "";
+  })();
+  function Aspect() { return aspect; }
 
   // ---- Exercise links ----
 
@@ -130,7 +153,7 @@
     return { isExercise: true, text: text, commandLine: commandLine };
   }
 
-  const exerciseLink = ExerciseOfAddress(window.location.search);
+  const exerciseLink = ExerciseOfAddress(query.rest);
 
   function ExerciseText() { return exerciseLink.text; }
 
@@ -354,24 +377,27 @@
     }
   }
 
-  // ---- Layout: 4:3 and as large as the window allows ----
+  // ---- Layout: at the chosen proportions and as large as the window allows ----
 
   // A whole multiple of 640 device pixels keeps every column of the screen
   // equally wide; it is taken when it fills most of the room, else the canvas
   // fills the room and columns differ by a device pixel.
   const smallestFillForWholeSteps = 0.8;
+  // Width over height of the picture as shown: pixels 1.25 times as tall as
+  // wide (1280x875) so the instrument is round, or the classic 4:3 (1280x960).
+  const shownRatio = aspect === "4:3" ? 1280 / 960 : 1280 / 875;
 
   function FitCanvas() {
     const chrome = document.getElementById("top").offsetHeight + document.getElementById("hint").offsetHeight;
     const availableWidth = Math.max(1, window.innerWidth - 16 - SidePanelWidth());
     const availableHeight = Math.max(1, window.innerHeight - chrome - 24);
     const ratio = window.devicePixelRatio || 1;
-    let width = Math.min(availableWidth, availableHeight * 4 / 3);
+    let width = Math.min(availableWidth, availableHeight * shownRatio);
     const steps = Math.floor(width * ratio / screenWidth);
     const wholeStepsWidth = steps * screenWidth / ratio;
     if (steps >= 1 && wholeStepsWidth >= smallestFillForWholeSteps * width) width = wholeStepsWidth;
     canvas.style.width = width + "px";
-    canvas.style.height = (width * 3 / 4) + "px";
+    canvas.style.height = (width / shownRatio) + "px";
   }
 
   // ---- Focus: on the canvas from the start and after any click ----
@@ -402,6 +428,11 @@
   function CaptureCanvas(name, clock) {
     const image = context.getImageData(0, 0, screenWidth, screenHeight);
     testSession.captures.push({ kind: "screen", name: name, clock: clock, rgba: new Uint8Array(image.data) });
+  }
+
+  // The screen as shown at the page's proportions, drawn by the program: 8-bit RGB rows.
+  function CapturePicture(name, rgb, width, height, clock) {
+    testSession.captures.push({ kind: "picture", name: name, clock: clock, width: width, height: height, rgb: rgb });
   }
 
   function CaptureText(name, text, clock) {
@@ -481,6 +512,7 @@
     clock: Clock,
     sessionDate: SessionDate,
     commandLineText: CommandLineText,
+    aspect: Aspect,
     exerciseText: ExerciseText,
     showExercise: ShowExercise,
     keepResult: KeepResult,
@@ -491,6 +523,7 @@
     ended: Ended,
     testSession: testSession,
     captureCanvas: CaptureCanvas,
+    capturePicture: CapturePicture,
     captureText: CaptureText,
     keyFor: KeyFor,
     studentName: StudentName,
@@ -510,6 +543,7 @@
   ShowResults();
   FitCanvas();
   FocusCanvas();
+  if (aspectRefusal) status.textContent = aspectRefusal;
 
   if (refusal) {
     if (requestedObject) {

@@ -47,7 +47,7 @@ std::string Slug(const std::string& text) {
   return slug.empty() ? "student" : slug;
 }
 
-std::string TwoDigits(int value) {
+std::string NumberOfThreeDigits(int value) {
   std::string text = std::to_string(value);
   return text.size() < 3 ? std::string(3 - text.size(), '0') + text : text;
 }
@@ -158,6 +158,8 @@ std::string TrackLabel(const Row& row) {
 }  // namespace
 
 double Median(std::vector<double> values) {
+  values.erase(std::remove_if(values.begin(), values.end(), [](double v) { return !std::isfinite(v); }),
+               values.end());
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
   const std::size_t middle = values.size() / 2;
@@ -195,8 +197,8 @@ std::vector<SiteFile> ClassSiteFiles(const std::vector<ReplayedRecording>& recor
       row.recording = &recording;
       row.student = recording.student.empty() ? "(not named)" : recording.student;
       row.dateTime = LocalDateTimeText(recording.date, run.startClock);
-      row.map = "maps/" + TwoDigits(static_cast<int>(rows.size()) + 1) + "-" + Slug(row.student) + "-run-" +
-                std::to_string(run.number) + ".svg";
+      row.map = "maps/" + NumberOfThreeDigits(static_cast<int>(rows.size()) + 1) + "-" + Slug(row.student) +
+                "-run-" + std::to_string(run.number) + ".svg";
       rows.push_back(row);
     }
   }

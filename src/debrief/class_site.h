@@ -40,5 +40,6 @@ struct ExerciseRuns {
 };
 std::vector<ExerciseRuns> GroupByExercise(const std::vector<const RunRecord*>& runs);
 
-// The median of the values (the mean of the middle two for an even count); 0 for none.
+// The median of the values that are finite numbers (the mean of the middle two
+// for an even count); 0 for none.
 double Median(std::vector<double> values);

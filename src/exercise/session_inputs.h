@@ -3,11 +3,16 @@
 
 #include <string>
 
+// The kind of front end the session is shown in, for the words that depend on
+// it (page 4 names its way to the quick start).
+enum class FrontEndKind { Desktop, Browser };
+
 struct SessionInputs {
   std::string date;          // the local date the session started on, "YYYY-MM-DD" ("" unknown)
   std::string student;       // who flies ("" when nobody said)
   std::string exerciseName;  // the exercise as named on the command line or the page ("" for none)
   std::string exerciseText;  // the exercise file's text
+  FrontEndKind frontEnd = FrontEndKind::Desktop;  // the window and headless: Desktop; the page: Browser
 };
 
 // The one set of the running session. Front ends fill it before the program

@@ -94,6 +94,7 @@ void HandleFlightKey(const std::string& flightKey, Scenario& scenario, FlightSta
 }  // namespace
 
 void FlyRun(Scenario& scenario, FlightState& flight, TrackLog& log) {
+  const FlightState asSet = flight;  // the start as given, before the first step rewrites the radial
   // The first picture: a last-drawn heading that differs forces the whole instrument.
   float firstLastDrawnHeading = flight.heading - 1;
   AdvanceAircraft(firstLastDrawnHeading, flight.heading, scenario.trueAirspeed * scenario.slewRatio,
@@ -102,7 +103,7 @@ void FlyRun(Scenario& scenario, FlightState& flight, TrackLog& log) {
                   scenario.actualWindDirection, scenario.actualWindSpeed * scenario.slewRatio,
                   scenario.forecastWindDirection, scenario.forecastWindSpeed);
   RecordTrackPoint(flight.radial, flight.dme, flight.trackCount, log);
-  WatchRunStart(scenario, flight);
+  WatchRunStart(scenario, asSet, flight);
   Delay(firstPictureSeconds);
 
   InstallTick(tickIntervalSeconds, [&scenario, &flight] {

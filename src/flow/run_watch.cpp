@@ -57,17 +57,17 @@ void WatchNewSession() {
 
 void NameNextRuns(std::string title) { TheWatch().title = std::move(title); }
 
-void WatchRunStart(const Scenario& scenario, const FlightState& flight) {
+void WatchRunStart(const Scenario& scenario, const FlightState& asSet, const FlightState& flight) {
   Watch& w = TheWatch();
   w.run = RunRecord{};
   w.run.number = ++w.runsStarted;
   w.run.title = w.title;
   w.run.scenario = scenario;
-  w.run.startRadial = flight.radial;
-  w.run.startDme = flight.dme;
-  w.run.initialHeading = flight.heading;
-  w.run.initialCourse = flight.course;
-  w.run.initialBars = flight.bars;
+  w.run.startRadial = asSet.radial;
+  w.run.startDme = asSet.dme;
+  w.run.initialHeading = asSet.heading;
+  w.run.initialCourse = asSet.course;
+  w.run.initialBars = asSet.bars;
   w.run.startClock = ClockSeconds();
   w.timeBaseAtStart = flight.timeBase;
   FlightState start = flight;

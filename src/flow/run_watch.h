@@ -35,7 +35,9 @@ void RemoveRunWatcher(RunWatcher& watcher);
 void WatchNewSession();
 // What the runs from now on are called in their records ("random" until said).
 void NameNextRuns(std::string title);
-void WatchRunStart(const Scenario& scenario, const FlightState& flight);
+// asSet: the run's state before its first picture (a start on radial 360 is still
+// 360 there); flight: after it.
+void WatchRunStart(const Scenario& scenario, const FlightState& asSet, const FlightState& flight);
 void WatchRunTick(const FlightState& flight);
 void WatchHeadingEntry(float headingBefore, float headingAfter);
 void WatchRunEnding(RunEnding ending, const FlightState& flight);

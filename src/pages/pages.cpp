@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "exercise/session_inputs.h"
 
 namespace {
 
@@ -124,8 +125,14 @@ void ShowEndAndContactPage() {
   PrintAt(10, 23, "Please send your comments and suggestions to");
   PrintAt(12, 27, "your flight's ZEK instructor,");
   PrintAt(13, 27, "or to the ZEK project's issue tracker.");
-  PrintAt(14, 27, "On Linux the quick start is 'zek q',");
-  PrintAt(15, 27, "typed at the shell prompt.");
+  // The way to the quick start in the front end the student is looking at.
+  if (Session().frontEnd == FrontEndKind::Browser) {
+    PrintAt(14, 27, "In the browser the quick start is the page's");
+    PrintAt(15, 27, "address ending in '?q', such as index.html?q.");
+  } else {
+    PrintAt(14, 27, "On Linux the quick start is 'zek q',");
+    PrintAt(15, 27, "typed at the shell prompt.");
+  }
   PrintAt(17, 23, "Thank you for helping to make ZEK better.");
   NewLine();
 }

@@ -1,6 +1,7 @@
-// The class debrief: recordings of one exercise and a broken file in, a site whose table, maps and CSV agree with the runs out.
+// The class debrief: recordings of one exercise and a broken file in; the site's table, maps and CSV agree with the runs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -253,6 +254,30 @@ TEST_F(ClassDebrief, TheSiteAgreesWithEveryRunAndListsTheBrokenFile) {
   EXPECT_FALSE(std::getline(csv, line));
 }
 
+TEST_F(ClassDebrief, ACutRecordingGivesTheRunsBeforeTheCutAndSaysSo) {
+  // Cleo's recording cut part-way through her run (as a killed window leaves
+  // it), Ann's cut after her run has ended: neither is refused.
+  const fs::path cut = folder_ / "cut";
+  fs::create_directories(cut);
+  const std::string cleo = ReadText(folder_ / "class" / "Cleo.zekrec");
+  std::ofstream(cut / "Cleo.zekrec", std::ios::binary) << cleo.substr(0, cleo.size() * 2 / 3);
+  const std::string ann = ReadText(folder_ / "class" / "Ann.zekrec");
+  const std::size_t afterAnnsRun = ann.rfind("\n", ann.rfind("\n", ann.size() - 2) - 1) + 1;  // the last two lines gone
+  std::ofstream(cut / "Ann.zekrec", std::ios::binary) << ann.substr(0, afterAnnsRun);
+  const fs::path site = folder_ / "cut-site";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunClassDebrief(site.string(), {cut.string()}, ReplayRecordingForDebrief), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  const std::string index = ReadText(site / "index.html");
+  const auto rows = TableRows(index, "runs");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], "Ann");
+  EXPECT_EQ(rows[0][3], observed_[0].reported);
+  const auto notes = TableRows(index, "recordings");
+  ASSERT_EQ(notes.size(), 2u);
+  for (const auto& note : notes) EXPECT_NE(note[1].find("stops early"), std::string::npos) << note[1];
+}
+
 TEST_F(ClassDebrief, WorkersGiveWhatOneProcessGives) {
   std::vector<ReplayedRecording> inOne = FindRecordings({(folder_ / "class").string()});
   std::vector<ReplayedRecording> inThree = inOne;
@@ -309,6 +334,7 @@ TEST(ClassSite, MedianAndExercises) {
   EXPECT_EQ(Median({3}), 3);
   EXPECT_EQ(Median({5, 1, 3}), 3);
   EXPECT_EQ(Median({4, 1, 3, 2}), 2.5);
+  EXPECT_EQ(Median({std::nan(""), 4, 1, INFINITY}), 2.5);
   RunRecord a;
   a.title = "Ex";
   a.scenario.fixDme = 30;

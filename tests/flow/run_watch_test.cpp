@@ -107,6 +107,20 @@ TEST(RunWatch, EscapeHeadingChangesAndRunNumbers) {
   EXPECT_EQ(std::string(RunEndingText(RunEnding::BeyondLimit)), "beyond 450 NM");
 }
 
+TEST(RunWatch, AStartOnRadial360IsRecordedAsGiven) {
+  // The first step writes the radial back as 0; the record keeps the start as typed.
+  Recorder recorder;
+  HeadlessSession session(43200);
+  session.Type("360\r1\r0\r0\r90\r5\r360\r40\r180\r").Wait(titleSeconds + firstPictureSeconds + 2)
+      .Type("\x1b").Wait(1).Type("x").Wait(1).Type("x").Wait(1).Type("n\r");
+  SetCommandLineText("q");
+  session.Run([] { RunProgram(); });
+  ASSERT_FALSE(recorder.seen.empty());
+  EXPECT_FLOAT_EQ(recorder.seen.back().run.startRadial, 360);
+  EXPECT_FLOAT_EQ(recorder.seen.back().run.startDme, 40);
+  EXPECT_FLOAT_EQ(recorder.seen.back().run.initialHeading, 180);
+}
+
 TEST(SessionTime, DateAndClockAsPeopleWriteThem) {
   struct Case {
     const char* date;

@@ -22,9 +22,9 @@ fail() {
 
 [ -x "$zek" ] || fail "$zek is not a program"
 chromium=$(command -v chromium || command -v chromium-browser || true)
-[ -n "$chromium" ] || fail "chromium is not installed (bash tools/deps.sh installs it)"
-command -v node >/dev/null 2>&1 || fail "node is not installed (bash tools/deps.sh installs it)"
-command -v npm >/dev/null 2>&1 || fail "npm is not installed (bash tools/deps.sh installs it)"
+[ -n "$chromium" ] || fail "chromium is not installed (bash tools/deps.sh test installs it)"
+command -v node >/dev/null 2>&1 || fail "node is not installed (bash tools/deps.sh test installs it)"
+command -v npm >/dev/null 2>&1 || fail "npm is not installed (bash tools/deps.sh test installs it)"
 
 # The page, built from the sources as they stand now.
 bash "$source_dir/tools/build_web.sh" "$web_build" || fail "the web page did not build"

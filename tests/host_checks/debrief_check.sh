@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The class debrief in headless Chromium: three recorded runs of one exercise and
+# The class debrief in headless Chromium: three recorded runs of one exercise file and
 # a broken file debriefed by zek, the site opened from the file system, sorted
 # by miss distance and by student, every image and map loaded.
 #   debrief_check.sh ZEK SOURCE_DIR BUILD_DIR
@@ -26,27 +26,31 @@ command -v node >/dev/null 2>&1 || fail "node is not installed (bash tools/deps.
 
 rm -rf "$work"
 mkdir -p "$work/class"
-# One quick-start exercise (360 kt, wind 270/20, fix 090/5, start 180/40), flown three ways.
-answers='wait 5
-type 360\n1\n270\n20\n90\n5\n180\n40\n0\n'
-closing='wait 1
+# One exercise file, flown three ways: on the heading it gives, with a turn, and left with ESC.
+exercise="$source_dir/examples/crosswind.toml"
+title=$(sed -n 's/^title = "\(.*\)"$/\1/p' "$exercise")
+[ -n "$title" ] || fail "$exercise has no title line"
+opening='wait 4.5
+type abcd
+wait 0.5
+type 12\n'
+closing='type \e
+wait 1
 type x
 wait 1
 type x
 wait 1
 type n\n'
 fly() {
-  printf '%s\n%s\n%s\n' "$answers" "$2" "$closing" >"$work/$1.script"
-  "$zek" --headless --script "$work/$1.script" --record "$work/class/$1.zekrec" --student "$1" q ||
-    fail "the session of $1 did not run"
+  printf '%s\n%s\n%s\n' "$opening" "$2" "$closing" >"$work/$1.script"
+  "$zek" --headless --script "$work/$1.script" --exercise "$exercise" --record "$work/class/$1.zekrec" \
+    --student "$1" >/dev/null || fail "the session of $1 did not run"
 }
-fly Dora 'wait 125
-type \e
-wait 1'
-fly Ann 'wait 600'
-fly Ben 'wait 65
-type h10\n
-wait 600'
+fly Dora 'wait 200'
+fly Ann 'wait 900'
+fly Ben 'wait 90
+type h030\n
+wait 900'
 echo "not a recording" >"$work/class/broken.zekrec"
 
 status=0
@@ -57,4 +61,4 @@ grep -q "broken.zekrec" "$work/errors.txt" || fail "standard error does not name
 packages="$build_dir/web/node"
 bash "$source_dir/tools/web_test_packages.sh" "$source_dir" "$packages" || fail "npm ci of web/package-lock.json failed"
 NODE_PATH="$packages/node_modules" node "$source_dir/web/tests/debrief_test.js" \
-  --site "$work/site" --chromium "$chromium" --runs 3
+  --site "$work/site" --chromium "$chromium" --runs 3 --exercise "$title"

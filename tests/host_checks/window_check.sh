@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The trainer's real window on a virtual X server: keys typed at known moments, and each screen
 # captured from the window compared, pixel for pixel, with the headless front end's picture for the
-# same keys. Also: full screen on F11 and off on Alt+Enter, --fullscreen, and a clean end on the
-# window's close button, SIGINT and SIGTERM, and a refusal when there is no display.
+# same keys. The window shows the picture with pixels 1.25 times as tall as wide, so the compass
+# card's outer ring must measure round; with --aspect 4:3 at the classic proportions. Also: full
+# screen on F11 and off on Alt+Enter, --fullscreen, the smallest size the window takes, a clean end
+# on the window's close button, SIGINT and SIGTERM, and a refusal when there is no display.
 #   bash window_check.sh ZEK SOURCE_DIR BUILD_DIR
 set -euo pipefail
 # shellcheck source=../../tools/xvfb_display.sh
@@ -33,7 +35,7 @@ fail() {
 }
 
 for tool in Xvfb openbox xprop xdotool import convert python3; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (tools/deps.sh installs it)"
+  command -v "$tool" >/dev/null || fail "$tool is missing (bash tools/deps.sh test installs it)"
 done
 
 # A free display: a server that cannot have its display number gives up at once.
@@ -100,11 +102,31 @@ same() { # $1: capture name, $2: headless picture name, then options
     fail "the window's $capture_name differs from the headless picture"
 }
 key() { xdotool key --clearmodifiers "$@"; }
+window_size() { xdotool getwindowgeometry "$wid" | awk '/Geometry/ { print $2 }'; }
+
+# The outer ring of the compass card on a run screen capture: width and height
+# in window pixels, and whether height / width lies in [low, high].
+check_ring() { # $1: capture name, $2 low, $3 high, $4: what the proportions should do
+  local extent width height
+  extent=$("${compare[@]}" ring "$work/$1.ppm") || fail "no compass card in $1"
+  read -r width height <<<"$extent"
+  awk -v w="$width" -v h="$height" -v low="$2" -v high="$3" 'BEGIN { exit !(h / w >= low && h / w <= high) }' ||
+    fail "the outer ring in $1 is $width x $height window pixels: $4"
+  echo "outer ring in $1: $width wide, $height high ($(awk -v w="$width" -v h="$height" 'BEGIN { printf "%+.2f %%", (h / w - 1) * 100 }') in height)"
+}
+
+# The window shrinks to the picture at its own width and no further.
+check_smallest() { # $1: the smallest size, WxH
+  xdotool windowsize --sync "$wid" 300 200 2>/dev/null || xdotool windowsize "$wid" 300 200
+  sleep 1
+  [ "$(window_size)" = "$1" ] || fail "the window shrank to $(window_size), not to its smallest size $1"
+  echo "the window shrinks to $1 and no further"
+}
 
 # ---- Session 1: title, instruction pages, setup menu in three window states, a run ----
 start_zek
-[ "$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ { print $2 }')" = 1280x960 ] ||
-  fail "the window did not open at 1280x960, the largest whole multiple of 640x480 that fits a 1920x1440 screen with its frame"
+[ "$(window_size)" = 1280x875 ] ||
+  fail "the window opened at $(window_size), not at 1280x875, the largest whole multiple of the round picture (640x437.5) that fits a 1920x1440 screen with its frame"
 
 sleep_until 3
 capture title
@@ -134,7 +156,9 @@ capture setup_back
 xdotool windowsize --sync "$wid" 1000 700 2>/dev/null || xdotool windowsize "$wid" 1000 700
 sleep 1
 capture setup_odd
-xdotool windowsize --sync "$wid" 1280 960 2>/dev/null || xdotool windowsize "$wid" 1280 960
+check_smallest 640x438
+capture setup_smallest
+xdotool windowsize --sync "$wid" 1280 875 2>/dev/null || xdotool windowsize "$wid" 1280 875
 sleep 1
 
 xdotool type --delay 60 12
@@ -206,16 +230,41 @@ same page4 page4
 same setup setup --cursor
 [ "$(capture_size setup_full)" = 1920x1440 ] || fail "F11 did not fill the 1920x1440 screen: $(capture_size setup_full)"
 same setup_full setup --cursor
-[ "$(capture_size setup_back)" = 1280x960 ] || fail "Alt+Enter did not bring back the 1280x960 window: $(capture_size setup_back)"
+[ "$(capture_size setup_back)" = 1280x875 ] || fail "Alt+Enter did not bring back the 1280x875 window: $(capture_size setup_back)"
 same setup_back setup --cursor
 [ "$(capture_size setup_odd)" = 1000x700 ] || fail "the window was not resized to 1000x700: $(capture_size setup_odd)"
 # Between whole multiples the last step filters, so a few sampled pixels meet a neighbour's colour.
 same setup_odd setup --tolerance 0.02
+[ "$(capture_size setup_smallest)" = 640x438 ] || fail "the smallest window is $(capture_size setup_smallest), not 640x438"
+same setup_smallest setup --cursor
 same run_start run_start
+check_ring run_start 0.99 1.01 "not round within 1 %"
 # A few seconds into the run the real clock has flown the aircraft a little more or less.
 same run_later run_later --tolerance 0.01
 
-# ---- Session 2 and 3: --fullscreen, and the two signals ----
+# ---- Session 2: the classic 4:3 proportions. The title is the same picture as headless; on the
+# run screen the card is about 9.6 % taller than wide. ----
+start_zek --aspect 4:3
+[ "$(window_size)" = 1280x960 ] ||
+  fail "with --aspect 4:3 the window opened at $(window_size), not at 1280x960"
+sleep_until 3
+capture classic_title
+sleep_until 5
+key a b c d
+sleep 0.5
+xdotool type --delay 60 12
+key Return
+sleep 2
+capture classic_run
+check_smallest 640x480
+key alt+F4
+expect_clean_end "closing the 4:3 window"
+printf 'wait 3\nscreen %s\nquit\n' "$work/headless/classic_title.png" >"$work/headless/classic_title.script"
+"$zek" --headless --script "$work/headless/classic_title.script"
+same classic_title classic_title --aspect 4:3
+check_ring classic_run 1.08 1.11 "not about 9.6 % taller than wide, as at 4:3"
+
+# ---- Session 3 and 4: --fullscreen, and the two signals ----
 start_zek --fullscreen
 sleep_until 3
 capture full_title

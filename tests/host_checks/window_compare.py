@@ -3,17 +3,22 @@
 
 The capture is a binary PPM of the X screen or of the window alone; the
 window's position and size on it are given as X,Y,W,H, or as "all" when the
-capture is the window's inside itself. The 640x350 picture fills the largest 4:3 rectangle
-centred in the window; each source pixel is sampled at the centre of its share
-of that rectangle and compared with the headless PNG.
+capture is the window's inside itself. The 640x350 picture fills the largest
+rectangle of its proportions centred in the window (1280:875, pixels 1.25 times
+as tall as wide; with --aspect 4:3, 4:3); each source pixel is sampled at the
+centre of its share of that rectangle and compared with the headless PNG.
 
-  window_compare.py compare CAPTURE.ppm X,Y,W,H EXPECTED.png [--tolerance FRACTION] [--cursor]
+  window_compare.py compare CAPTURE.ppm X,Y,W,H EXPECTED.png [--tolerance FRACTION] [--cursor] [--aspect 4:3]
       exit 0 when the pictures agree. --cursor accepts a blinking input cursor:
       differences that all lie on the underline of one cell and show colour 7.
       --tolerance accepts that fraction of differing pixels (a moving instrument).
       On a mismatch the sampled window picture is written beside the capture.
   window_compare.py pick CAPTURE.ppm X,Y,W,H CANDIDATE.png...
       prints the first candidate that agrees (with --cursor rules), exit 1 if none.
+  window_compare.py ring CAPTURE.ppm
+      prints the width and height, in capture pixels, of the compass card's
+      outer ring: the extent of the dark grey (555555) pixels, which only the
+      two outer rings and figures inside them have on the run screen.
 
 Standard library only, and ImageMagick's convert to read the PNGs.
 """
@@ -60,19 +65,49 @@ def read_png(path):
     return parse_ppm(ppm, path)
 
 
-def letterbox(x, y, w, h):
-    """The 4:3 rectangle the window shows the picture in, in capture coordinates."""
+# Width and height of the shown picture at twice the picture's width.
+SHOWN = {"round": (1280, 875), "4:3": (1280, 960)}
+RING_RGB = b"\x55\x55\x55"
+
+
+def letterbox(x, y, w, h, aspect):
+    """The rectangle of the picture's proportions the window shows it in, in capture coordinates."""
+    sw, sh = SHOWN[aspect]
     w, h = max(w, 1), max(h, 1)
-    if w * 480 <= h * 640:
-        width, height = w, max(1, (w * 480 + 320) // 640)
+    if w * sh <= h * sw:
+        width, height = w, max(1, (w * sh + sw // 2) // sw)
     else:
-        width, height = max(1, (h * 640 + 240) // 480), h
+        width, height = max(1, (h * sw + sh // 2) // sh), h
     return x + (w - width) // 2, y + (h - height) // 2, width, height
 
 
-def sample(capture, geometry):
+def ring_extent(capture):
+    """Width and height of the box around every dark grey pixel of the capture."""
     cw, ch, pixels = capture
-    rx, ry, rw, rh = letterbox(*geometry)
+    left, right, top, bottom = cw, -1, ch, -1
+    row_bytes = cw * 3
+    for row in range(ch):
+        line = pixels[row * row_bytes:(row + 1) * row_bytes]
+        first = -1
+        at = line.find(RING_RGB)
+        while at >= 0 and at % 3 != 0:
+            at = line.find(RING_RGB, at + 1)
+        if at < 0:
+            continue
+        first = at // 3
+        last = line.rfind(RING_RGB)
+        while last >= 0 and last % 3 != 0:
+            last = line.rfind(RING_RGB, 0, last + 2)
+        left, right = min(left, first), max(right, last // 3)
+        top, bottom = min(top, row), max(bottom, row)
+    if right < 0:
+        raise ValueError("no dark grey pixel in the capture: not the run screen")
+    return right - left + 1, bottom - top + 1
+
+
+def sample(capture, geometry, aspect):
+    cw, ch, pixels = capture
+    rx, ry, rw, rh = letterbox(*geometry, aspect)
     out = bytearray(WIDTH * HEIGHT * 3)
     for row in range(HEIGHT):
         sy = ry + int((row + 0.5) * rh / HEIGHT)
@@ -135,10 +170,21 @@ def load_expected(path):
 def main(argv):
     args = [a for a in argv[1:] if not a.startswith("--")]
     cursor = "--cursor" in argv
+    aspect = "round"
+    if "--aspect" in argv:
+        aspect = argv[argv.index("--aspect") + 1]
+        args.remove(aspect)
+        if aspect not in SHOWN:
+            print(f"window_compare.py: --aspect takes 4:3, not {aspect}", file=sys.stderr)
+            return 2
     tolerance = 0.0
     if "--tolerance" in argv:
         tolerance = float(argv[argv.index("--tolerance") + 1])
         args.remove(argv[argv.index("--tolerance") + 1])
+    if len(args) == 2 and args[0] == "ring":
+        width, height = ring_extent(read_ppm(args[1]))
+        print(f"{width} {height}")
+        return 0
     if len(args) < 4 or args[0] not in ("compare", "pick"):
         print(__doc__, file=sys.stderr)
         return 2
@@ -148,7 +194,7 @@ def main(argv):
         geometry = (0, 0, capture[0], capture[1])
     else:
         geometry = tuple(int(v) for v in geometry_text.split(","))
-    sampled = sample(capture, geometry)
+    sampled = sample(capture, geometry, aspect)
 
     if command == "pick":
         for candidate in args[3:]:

@@ -69,6 +69,7 @@ TEST(ParseScript, WaitCapturesAndQuit) {
       {"wait .5", Kind::Wait, 0.5, ""},    {"wait 0", Kind::Wait, 0, ""},
       {"wait\t7.", Kind::Wait, 7, ""},     {"screen page2.png", Kind::Screen, 0, "page2.png"},
       {"text -", Kind::Text, 0, "-"},      {"text  out.txt  ", Kind::Text, 0, "out.txt"},
+      {"picture handout.png", Kind::Picture, 0, "handout.png"},
       {"quit", Kind::Quit, 0, ""},
   };
   for (const Case& c : cases) {
@@ -122,6 +123,8 @@ TEST(ParseScript, EveryBadLineIsNamedWithItsNumber) {
       {"screen", "screen needs"},
       {"screen a.png b.png", "more: 'b.png'"},
       {"screen -", "standard output"},
+      {"picture", "picture needs"},
+      {"picture -", "picture cannot write a PNG to standard output"},
       {"text", "text needs"},
       {"quit now", "more: 'now'"},
   };
@@ -170,7 +173,8 @@ TEST(ParseScript, TheWaitsOfAScriptAreBoundedInAll) {
 TEST(ParseScript, AFileNameWithAControlCharacterIsRefused) {
   using namespace std::string_literals;
   const std::string refused[] = {"text out\0.txt"s, "screen out\0.png"s, "text a\x01b"s,
-                                 "screen a\x7f.png"s, "text a\rb.txt"s, "text \x1b[2J"s};
+                                 "screen a\x7f.png"s, "text a\rb.txt"s, "text \x1b[2J"s,
+                                 "picture p\x02.png"s};
   for (const std::string& line : refused) {
     std::vector<ScriptCommand> commands;
     std::string error;

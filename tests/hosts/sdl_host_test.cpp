@@ -21,12 +21,12 @@ namespace {
 // from its surface.
 class SdlHostTest : public testing::Test {
  protected:
-  void Open(int width, int height) {
+  void Open(int width, int height, ShownAspect aspect = ShownAspect::Round) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     window_ = SDL_CreateWindow("ZEK", 0, 0, width, height, 0);
     ASSERT_NE(window_, nullptr) << SDL_GetError();
-    host_ = std::make_unique<SdlHost>(window_);
+    host_ = std::make_unique<SdlHost>(window_, aspect);
     StartConsole(*host_);
     width_ = width;
     height_ = height;
@@ -70,27 +70,29 @@ class SdlHostTest : public testing::Test {
     return pixels[static_cast<std::size_t>(y) * width_ + x];
   }
 
+  // Every pixel a different colour from its neighbours, so a shifted row or column shows.
+  static std::unique_ptr<Screen> Pattern() {
+    auto screen = std::make_unique<Screen>();
+    for (int row = 0; row < screenHeight; ++row)
+      for (int column = 0; column < screenWidth; ++column)
+        screen->pixels[row][column] = static_cast<std::uint8_t>((row * 7 + column * 3 + row * column) % 16);
+    return screen;
+  }
+
   SDL_Window* window_ = nullptr;
   std::unique_ptr<SdlHost> host_;
   int width_ = 0, height_ = 0;
-};
 
-// Every pixel a different colour from its neighbours, so a shifted row or column shows.
-std::unique_ptr<Screen> Pattern() {
-  auto screen = std::make_unique<Screen>();
-  for (int row = 0; row < screenHeight; ++row)
-    for (int column = 0; column < screenWidth; ++column)
-      screen->pixels[row][column] = static_cast<std::uint8_t>((row * 7 + column * 3 + row * column) % 16);
-  return screen;
-}
-
-TEST_F(SdlHostTest, AtAWholeMultipleEverySourcePixelShowsExactlyAfterEveryChangeAndTheBordersAreBlack) {
-  Open(1280, 1024);
+  // At a whole multiple of the picture's width every source pixel shows
+  // exactly, after every change, and the borders are black.
+  void CheckWholeMultiple(ShownAspect aspect) {
+  Open(1280, 1024, aspect);
   auto screen = Pattern();
   host_->Present(*screen);
   Draw();
   const std::vector<std::uint32_t> first = ReadWindow();
-  const PictureLayout layout = FitPicture(1280, 1024);
+  const PictureLayout layout = FitPicture(1280, 1024, aspect);
+  ASSERT_EQ(layout.height, ShownHeightAt(1280, aspect));
   int wrong = 0;
   for (int row = 0; row < screenHeight; ++row)
     for (int column = 0; column < screenWidth; ++column)
@@ -116,12 +118,17 @@ TEST_F(SdlHostTest, AtAWholeMultipleEverySourcePixelShowsExactlyAfterEveryChange
     EXPECT_EQ(pixels[x], 0u) << "top border, x " << x;
     EXPECT_EQ(pixels[static_cast<std::size_t>(height_ - 1) * width_ + x], 0u) << "bottom border, x " << x;
   }
-}
+  }
+};
+
+TEST_F(SdlHostTest, WithRoundInstrumentsAtAWholeMultipleEveryPixelShows) { CheckWholeMultiple(ShownAspect::Round); }
+
+TEST_F(SdlHostTest, At4To3AtAWholeMultipleEveryPixelShows) { CheckWholeMultiple(ShownAspect::FourByThree); }
 
 // Between whole multiples the final step filters; whole character cells of
 // one colour still show their colour at their centres.
 TEST_F(SdlHostTest, AtAnOddSizeCellsKeepTheirColoursInTheCentredRectangle) {
-  Open(1000, 700);
+  Open(1100, 700);
   auto screen = std::make_unique<Screen>();
   for (int row = 0; row < screenHeight; ++row)
     for (int column = 0; column < screenWidth; ++column)
@@ -129,7 +136,7 @@ TEST_F(SdlHostTest, AtAnOddSizeCellsKeepTheirColoursInTheCentredRectangle) {
   host_->Present(*screen);
   Draw();
   const std::vector<std::uint32_t> pixels = ReadWindow();
-  const PictureLayout layout = FitPicture(1000, 700);
+  const PictureLayout layout = FitPicture(1100, 700, ShownAspect::Round);
   ASSERT_EQ(layout.height, 700);
   ASSERT_GT(layout.x, 0);
   for (int cellRow = 0; cellRow < textRows; ++cellRow)
@@ -146,7 +153,7 @@ TEST_F(SdlHostTest, CursorUnderlinesItsCellInTheWindowOnlyAndBlinks) {
   const auto screen = std::make_unique<Screen>();  // all black
   host_->Present(*screen);
   const int row = 5, column = 10;
-  const PictureLayout layout = FitPicture(1280, 960);
+  const PictureLayout layout = FitPicture(1280, 960, ShownAspect::Round);
   const auto underlineShown = [&](const std::vector<std::uint32_t>& pixels) {
     int lit = 0, strayLit = 0;
     for (int y = 0; y < screenHeight; ++y)

@@ -10,29 +10,37 @@
 namespace {
 
 struct LayoutCase {
+  ShownAspect aspect;
   int areaWidth, areaHeight;
   int x, y, width, height, columnRepeat;
 };
 
-TEST(SdlLayout, PictureIsCentredAt4To3AndScaledByWholeColumns) {
+TEST(SdlLayout, PictureIsCentredAtItsProportionsAndScaledByWholeColumns) {
+  constexpr ShownAspect round = ShownAspect::Round, classic = ShownAspect::FourByThree;
   const std::vector<LayoutCase> cases = {
-      // Whole multiples of 640x480: the repeated columns are the target's columns.
-      {640, 480, 0, 0, 640, 480, 1},
-      {1280, 960, 0, 0, 1280, 960, 2},
-      // Taller than 4:3: black above and below.
-      {1280, 1024, 0, 32, 1280, 960, 2},
-      {1000, 1000, 0, 125, 1000, 750, 2},
-      // Wider than 4:3: black at the sides.
-      {1920, 1080, 240, 0, 1440, 1080, 3},
-      {3840, 2160, 480, 0, 2880, 2160, 5},
-      {1000, 700, 33, 0, 933, 700, 2},
+      // Whole multiples of the picture's width: the repeated columns are the target's columns.
+      {round, 1280, 875, 0, 0, 1280, 875, 2},
+      {round, 640, 438, 0, 0, 640, 438, 1},
+      {classic, 640, 480, 0, 0, 640, 480, 1},
+      {classic, 1280, 960, 0, 0, 1280, 960, 2},
+      // Taller than the picture: black above and below.
+      {round, 1280, 960, 0, 42, 1280, 875, 2},
+      {classic, 1280, 1024, 0, 32, 1280, 960, 2},
+      {classic, 1000, 1000, 0, 125, 1000, 750, 2},
+      {round, 1000, 1000, 0, 158, 1000, 684, 2},
+      // Wider than the picture: black at the sides.
+      {round, 1920, 1080, 170, 0, 1580, 1080, 3},
+      {classic, 1920, 1080, 240, 0, 1440, 1080, 3},
+      {classic, 3840, 2160, 480, 0, 2880, 2160, 5},
+      {round, 3840, 2160, 340, 0, 3160, 2160, 5},
+      {classic, 1000, 700, 33, 0, 933, 700, 2},
       // Degenerate sizes give a usable layout, never a zero or negative size.
-      {1, 1, 0, 0, 1, 1, 1},
-      {0, -7, 0, 0, 1, 1, 1},
+      {round, 1, 1, 0, 0, 1, 1, 1},
+      {classic, 0, -7, 0, 0, 1, 1, 1},
   };
   for (const LayoutCase& c : cases) {
-    const PictureLayout got = FitPicture(c.areaWidth, c.areaHeight);
-    SCOPED_TRACE(testing::Message() << c.areaWidth << "x" << c.areaHeight);
+    const PictureLayout got = FitPicture(c.areaWidth, c.areaHeight, c.aspect);
+    SCOPED_TRACE(testing::Message() << c.areaWidth << "x" << c.areaHeight << (c.aspect == round ? " round" : " 4:3"));
     EXPECT_EQ(got.x, c.x);
     EXPECT_EQ(got.y, c.y);
     EXPECT_EQ(got.width, c.width);
@@ -41,12 +49,26 @@ TEST(SdlLayout, PictureIsCentredAt4To3AndScaledByWholeColumns) {
   }
 }
 
+// With round instruments a pixel is 1.25 times as tall as wide at every
+// whole multiple, within the rounding of one window row.
+TEST(SdlLayout, RoundInstrumentsHavePixelsAQuarterTallerThanWide) {
+  for (int multiple = 1; multiple <= 8; ++multiple) {
+    const int width = screenWidth * multiple;
+    const double pixelShape = static_cast<double>(ShownHeightAt(width, ShownAspect::Round)) / screenHeight /
+                              (static_cast<double>(width) / screenWidth);
+    EXPECT_NEAR(pixelShape, 1.25, 0.5 / screenHeight / multiple + 1e-12) << width;
+  }
+  EXPECT_EQ(ShownHeightAt(640, ShownAspect::Round), 438);
+  EXPECT_EQ(ShownHeightAt(1920, ShownAspect::Round), 1313);
+  EXPECT_EQ(ShownHeightAt(640, ShownAspect::FourByThree), 480);
+}
+
 // The linear step: at a whole multiple every target column shows one source
 // column unmixed; at any width the taps walk the source columns in order,
 // mix at most two neighbours and leave none out.
 TEST(SdlLayout, ColumnTapsMixAtMostNeighboursAndNothingAtWholeMultiples) {
   for (int width = 640; width <= 2600; ++width) {
-    const PictureLayout layout = FitPicture(width, width);  // a square area: the picture is `width` wide
+    const PictureLayout layout = FitPicture(width, width, ShownAspect::Round);  // a square area: the picture is `width` wide
     ASSERT_EQ(layout.width, width);
     const std::vector<ColumnTap> taps = ColumnTaps(layout);
     ASSERT_EQ(static_cast<int>(taps.size()), width);
@@ -99,14 +121,19 @@ TEST(SdlLayout, RowsOutsideThePictureStayInside) {
 
 TEST(SdlLayout, StartingMultipleIsTheLargestThatFits) {
   struct Area {
+    ShownAspect aspect;
     int width, height, multiple;
   };
+  constexpr ShownAspect round = ShownAspect::Round, classic = ShownAspect::FourByThree;
   const std::vector<Area> areas = {
-      {1280, 1024, 2}, {1280, 959, 1}, {1920, 1080, 2}, {1920, 1200, 2}, {2560, 1440, 3},
-      {3840, 2160, 4}, {639, 479, 1},  {0, 0, 1},       {7680, 4320, 9},
+      {classic, 1280, 1024, 2}, {classic, 1280, 959, 1}, {classic, 1920, 1080, 2}, {classic, 1920, 1200, 2},
+      {classic, 2560, 1440, 3}, {classic, 3840, 2160, 4}, {classic, 639, 479, 1},  {classic, 0, 0, 1},
+      {classic, 7680, 4320, 9}, {round, 1280, 875, 2},    {round, 1280, 874, 1},   {round, 1920, 1312, 2},
+      {round, 1920, 1313, 3},   {round, 1920, 1080, 2},   {round, 1920, 1440, 3},  {round, 3840, 2160, 4},
+      {round, 2147483647, 1000, 2},
   };
   for (const Area& a : areas)
-    EXPECT_EQ(WholeMultipleFitting(a.width, a.height), a.multiple) << a.width << "x" << a.height;
+    EXPECT_EQ(WholeMultipleFitting(a.width, a.height, a.aspect), a.multiple) << a.width << "x" << a.height;
 }
 
 }  // namespace

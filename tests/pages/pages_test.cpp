@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "exercise/session_inputs.h"
 #include "pages/pages.h"
 #include "support/headless_session.h"
 
@@ -145,5 +146,32 @@ TEST(ShowInstructions, TheLastPageHoldsTheQuickStartNoteAndTheCommentsBlock) {
       EXPECT_TRUE(Blank(row)) << "row " << c.row << ": " << row;
     else
       EXPECT_EQ(FirstColumn(row), c.column) << "row " << c.row << ": " << row;
+  }
+}
+
+// The comments block names the way to the quick start of the front end that
+// shows it; the prescribed note above it is the same in every one.
+TEST(ShowInstructions, TheCommentsBlockNamesTheQuickStartOfItsFrontEnd) {
+  struct Case {
+    FrontEndKind frontEnd;
+    const char* way;       // on row 14 or 15
+    const char* notThere;  // the other front end's way
+  };
+  for (const Case c : {Case{FrontEndKind::Desktop, "'zek q'", "?q"}, Case{FrontEndKind::Browser, "'?q'", "zek q"}}) {
+    Session().frontEnd = c.frontEnd;
+    HeadlessSession session(startClock);
+    session.Wait(afterTitle).Type("   ");
+    session.Run(TitleThenInstructions);
+    Session().frontEnd = FrontEndKind::Desktop;
+    ASSERT_EQ(PageShown(session.Row(1)), 4);
+    const std::string way = session.Row(14) + session.Row(15);
+    EXPECT_NE(way.find(c.way), std::string::npos) << way;
+    EXPECT_EQ(way.find(c.notThere), std::string::npos) << way;
+    EXPECT_EQ(session.Row(5).substr(0, 74), "Note: To quickly bypass the instructions and set up a specific fix to fix ");
+    EXPECT_EQ(session.Row(6).substr(0, 46), "of your own, type 'ZEK Q' at the DOS prompt.  ");
+    for (int row : {14, 15}) {
+      EXPECT_EQ(FirstColumn(session.Row(row)), 27) << session.Row(row);
+      EXPECT_LE(session.Row(row).find_last_not_of(' '), 79u);
+    }
   }
 }

@@ -79,6 +79,13 @@ expect 2 "--debrief is given twice" --debrief site --debrief other fine.script
 expect 2 "cannot read recording missing.zekrec: no such file" --debrief site missing.zekrec
 expect 2 "the folder folder.script holds no .zekrec recording" --debrief site folder.script
 expect 2 "recording fine.script line 1: not a ZEK recording" --debrief site fine.script
+expect 2 "--aspect takes only 4:3 (the default shows round instruments), not '16:9'" --aspect 16:9
+expect 2 "--aspect takes only 4:3" --headless --script fine.script --aspect=4x3
+expect 2 "not '4:3\\n.'" --aspect "$(printf '4:3\n.')"
+expect 2 "--aspect needs a value" --aspect
+expect 2 "--aspect is given twice" --headless --script fine.script --aspect 4:3 --aspect 4:3
+expect 2 "unknown option -v" -v
+expect 2 "--aspect is for the window and the script's picture command, not for --headless --replay" --headless --replay fine.script --aspect 4:3
 
 # A dump named with a NUL is not written under the part of its name before the NUL.
 if [ -e out ]; then
@@ -124,9 +131,34 @@ opens "$normal"
 opens "$normal" q x
 opens "$normal" qq
 
-for option in --help --version; do
+for option in --help --version -h -V; do
   if ! "$zek" "$option" >out.txt 2>err.txt || ! grep -q zek out.txt || [ -s err.txt ]; then
     echo "FAIL: zek $option did not print and exit 0"; cat out.txt err.txt; failed=1
+  fi
+done
+# The short forms print what the long ones do; the version names the licences.
+for pair in "-h --help" "-V --version"; do
+  read -r short long <<<"$pair"
+  if [ "$("$zek" "$short")" != "$("$zek" "$long")" ]; then
+    echo "FAIL: zek $short does not print what zek $long prints"; failed=1
+  fi
+done
+if ! "$zek" --version | grep -q '^Licence: MIT.*SIL Open Font License 1.1'; then
+  echo "FAIL: zek --version does not print the licence line:"; "$zek" --version; failed=1
+fi
+
+# picture writes the screen as shown: 1280x875 with round instruments, 1280x960 with --aspect 4:3;
+# screen stays the 640x350 picture whatever --aspect says.
+printf 'wait 1\npicture round.png\nscreen raw.png\n' >pictures.script
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d\n", $1 * 16777216 + $2 * 65536 + $3 * 256 + $4, $5 * 16777216 + $6 * 65536 + $7 * 256 + $8 }'; }
+for case in "|1280x875|640x350" "--aspect=4:3|1280x960|640x350"; do
+  IFS='|' read -r option shown raw <<<"$case"
+  rm -f round.png raw.png
+  if ! "$zek" --headless --script pictures.script $option 2>err.txt; then
+    echo "FAIL: the picture script did not run with '$option'"; cat err.txt; failed=1
+  elif [ "$(png_size round.png)" != "$shown" ] || [ "$(png_size raw.png)" != "$raw" ]; then
+    echo "FAIL: with '$option' picture wrote $(png_size round.png) (wanted $shown), screen $(png_size raw.png) (wanted $raw)"
+    failed=1
   fi
 done
 exit $failed

@@ -7,8 +7,10 @@
 // (the same script, clock and command-line text). Every capture must be the
 // same, pixel for pixel and cell for cell. Then the page is driven by real key
 // presses through the instruction pages, and its key table, key handling,
-// focus and command-line decoding are checked. On a mismatch the page's
-// picture is written to the work folder beside the headless one.
+// focus and command-line decoding are checked, the compass card's outer ring
+// is measured on the page as shown (round by default, 9.6 % taller than wide
+// at 4:3) and the key hint must wrap in a narrow window. On a mismatch the
+// page's picture is written to the work folder beside the headless one.
 "use strict";
 
 const childProcess = require("child_process");
@@ -22,11 +24,19 @@ const screenWidth = 640;
 const screenHeight = 350;
 const pageTimeoutMs = 120000;
 
-// A session: its script (in sessions/ beside this file), clock and command-line text.
+// A session: its script (in sessions/ beside this file), clock, command-line
+// text and the page's aspect= ("" for none; headless gets it as --aspect).
 const sessions = [
-  { name: "normal-start", script: "normal_start.script", clock: 43200, commandLine: "" },
-  { name: "quick-start", script: "quick_start.script", clock: 30000.5, commandLine: "q" },
+  { name: "normal-start", script: "normal_start.script", clock: 43200, commandLine: "", aspect: "" },
+  { name: "quick-start", script: "quick_start.script", clock: 30000.5, commandLine: "q", aspect: "4:3" },
 ];
+
+// Where the page differs from the desktop by design: page 4 names the page's
+// own way to the quick start on rows 14 and 15. Its pictures must agree with
+// the headless ones everywhere else and differ there; its text must be the
+// page's own expected page 4.
+const browserRows = { "page4": { first: 14, last: 15, expectedText: "page4.txt" } };
+const expectedFolder = path.join(__dirname, "expected");
 
 // The keys a keydown event gives the trainer (null: the page leaves the event to the browser).
 const keyTable = [
@@ -83,6 +93,19 @@ const commandLineTable = [
   ["?%20%20q", "  q"],
   ["?two+words", "two words"],
   ["?100%", "100%"],
+  ["?aspect=4:3", ""],
+  ["?q&aspect=4:3", "q"],
+  ["?aspect=4%3A3&q", "q"],
+  ["?a&b", "a&b"],
+];
+
+// The address's aspect=: what the page gives the program, and what its status line says.
+const aspectTable = [
+  ["", "", ""],
+  ["?aspect=4:3", "4:3", ""],
+  ["?q&aspect=4%3A3", "4:3", ""],
+  ["?aspect=16:9", "", "aspect= takes only 4:3, not \"16:9\""],
+  ["?aspect=4:3&aspect=4:3", "", "aspect= is given 2 times"],
 ];
 
 let failures = 0;
@@ -137,6 +160,31 @@ function ReadPng(file) {
   return png.data;
 }
 
+// Width, height and RGBA bytes of a PNG of any size (the headless picture command).
+function ReadAnyPng(file) {
+  const png = PNG.sync.read(fs.readFileSync(file));
+  return { width: png.width, height: png.height, data: png.data };
+}
+
+// "" when rows first..last (1-based text rows) are the only ones that differ
+// and they do differ, else what is wrong.
+function CompareOutsideRows(expected, actual, rows) {
+  const from = (rows.first - 1) * 14 * screenWidth * 4, to = rows.last * 14 * screenWidth * 4;
+  const outside = ComparePictures(Buffer.concat([expected.subarray(0, from), expected.subarray(to)]),
+                                  Buffer.concat([Buffer.from(actual).subarray(0, from), Buffer.from(actual).subarray(to)]));
+  if (outside) return "outside rows " + rows.first + "-" + rows.last + ": " + outside;
+  if (!ComparePictures(expected.subarray(from, to), Buffer.from(actual).subarray(from, to))) {
+    return "rows " + rows.first + "-" + rows.last + " show the desktop's words, not the page's";
+  }
+  return "";
+}
+
+// The page's screen against the headless one, allowing the page's own rows of that screen.
+function CompareScreen(name, expected, actual) {
+  const rows = browserRows[name.replace(/\.[a-z]+$/, "")];
+  return rows ? CompareOutsideRows(expected, actual, rows) : ComparePictures(expected, actual);
+}
+
 function WritePng(file, rgba) {
   const png = new PNG({ width: screenWidth, height: screenHeight });
   Buffer.from(rgba).copy(png.data);
@@ -180,6 +228,7 @@ function RunHeadless(zek, scriptFile, session, folder) {
   fs.rmSync(folder, { recursive: true, force: true });
   fs.mkdirSync(folder, { recursive: true });
   const args = ["--headless", "--script", scriptFile, "--clock", String(session.clock)];
+  if (session.aspect) args.push("--aspect", session.aspect);
   if (session.commandLine) args.push("--", session.commandLine);
   const result = childProcess.spawnSync(zek, args, { cwd: folder, encoding: "utf8", timeout: pageTimeoutMs });
   if (result.status !== 0) {
@@ -191,7 +240,7 @@ function RunHeadless(zek, scriptFile, session, folder) {
 function CapturesOf(scriptText) {
   const captures = [];
   for (const line of scriptText.split("\n")) {
-    const match = /^\s*(screen|text) (.+?)\s*$/.exec(line);
+    const match = /^\s*(screen|picture|text) (.+?)\s*$/.exec(line);
     if (match) captures.push([match[1], match[2]]);
   }
   return captures;
@@ -210,7 +259,10 @@ async function CheckSession(browser, base, options, session) {
   page.on("console", (message) => messages.push(message.text()));
   page.on("pageerror", (error) => messages.push(String(error)));
   await page.addInitScript((given) => { window.zekTestSession = given; }, { script: script, clock: session.clock });
-  const query = session.commandLine ? "?" + encodeURIComponent(session.commandLine) : "";
+  const parts = [];
+  if (session.commandLine) parts.push(encodeURIComponent(session.commandLine));
+  if (session.aspect) parts.push("aspect=" + session.aspect);
+  const query = parts.length > 0 ? "?" + parts.join("&") : "";
   await page.goto(base + "/index.html" + query);
   try {
     await page.waitForFunction(() => window.zekTestSession.ended === true, null, { timeout: pageTimeoutMs });
@@ -246,15 +298,37 @@ async function CheckSession(browser, base, options, session) {
         for (let k = 0; k < data.length; k += 0x8000) text += String.fromCharCode.apply(null, data.subarray(k, k + 0x8000));
         return btoa(text);
       }, i), "base64");
-      const difference = ComparePictures(ReadPng(expectedFile), actual);
+      const difference = CompareScreen(name, ReadPng(expectedFile), actual);
       if (difference) {
         const actualFile = path.join(folder, name.replace(/\.png$/, "") + ".page.png");
         WritePng(actualFile, actual);
         Fail(session.name + ": screen " + name + ": " + difference + "; the page's picture is " + actualFile);
       }
+    } else if (kind === "picture") {
+      // The screen as shown at the page's proportions, against the headless picture command's PNG.
+      const shown = await page.evaluate((n) => {
+        const c = window.zekTestSession.captures[n];
+        let text = "";
+        for (let k = 0; k < c.rgb.length; k += 0x8000) text += String.fromCharCode.apply(null, c.rgb.subarray(k, k + 0x8000));
+        return { width: c.width, height: c.height, rgb: btoa(text) };
+      }, i);
+      const expected = ReadAnyPng(expectedFile);
+      const rgb = Buffer.from(shown.rgb, "base64");
+      let difference = "";
+      if (shown.width !== expected.width || shown.height !== expected.height) {
+        difference = "the page's picture is " + shown.width + "x" + shown.height + ", headless " + expected.width + "x" + expected.height;
+      } else {
+        for (let p = 0; p < expected.width * expected.height && !difference; ++p) {
+          if (rgb[p * 3] !== expected.data[p * 4] || rgb[p * 3 + 1] !== expected.data[p * 4 + 1] || rgb[p * 3 + 2] !== expected.data[p * 4 + 2]) {
+            difference = "first difference at column " + (p % expected.width) + ", row " + Math.floor(p / expected.width);
+          }
+        }
+      }
+      if (difference) Fail(session.name + ": picture " + name + ": " + difference);
     } else {
       const actual = await page.evaluate((n) => window.zekTestSession.captures[n].text, i);
-      const expected = fs.readFileSync(expectedFile, "utf8");
+      const own = browserRows[name.replace(/\.[a-z]+$/, "")];
+      const expected = fs.readFileSync(own ? path.join(expectedFolder, own.expectedText) : expectedFile, "utf8");
       if (actual !== expected) {
         fs.writeFileSync(path.join(folder, name + ".page.txt"), actual);
         Fail(session.name + ": text " + name + " differs from the headless dump");
@@ -268,11 +342,11 @@ async function CheckSession(browser, base, options, session) {
 
 // ---- The live page: real keys, focus, key table, command line ----
 
-async function WaitForPicture(page, expected, what) {
+async function WaitForPicture(page, expected, what, name) {
   const deadline = Date.now() + 20000;
   let difference = "";
   while (Date.now() < deadline) {
-    difference = ComparePictures(expected, await ReadCanvas(page));
+    difference = CompareScreen(name || "", expected, await ReadCanvas(page));
     if (!difference) return true;
     await page.waitForTimeout(200);
   }
@@ -347,7 +421,7 @@ async function CheckLivePage(browser, base, options) {
       break;
     }
     if (press) await page.keyboard.press(press);
-    if (!(await WaitForPicture(page, ReadPng(file), picture + (press ? " after " + press : "")))) break;
+    if (!(await WaitForPicture(page, ReadPng(file), picture + (press ? " after " + press : ""), picture))) break;
   }
 
   // Out of the pages into the setup menu, whose prompt blinks the cursor;
@@ -397,6 +471,80 @@ async function CheckLivePage(browser, base, options) {
     if (text !== expected) Fail("command line: " + JSON.stringify(query) + " gave " + JSON.stringify(text) + ", not " + JSON.stringify(expected));
     await probe.close();
   }
+
+  for (const [query, expected, said] of aspectTable) {
+    const probe = await OpenPage(browser, base);
+    await probe.goto(base + "/index.html" + query);
+    await probe.waitForFunction(() => window.zekPage !== undefined);
+    const got = await probe.evaluate(() => ({ aspect: window.zekPage.aspect(), status: document.getElementById("status").textContent }));
+    if (got.aspect !== expected || (said ? !got.status.includes(said) : got.status !== "")) {
+      Fail("aspect: " + JSON.stringify(query) + " gave " + JSON.stringify(got) + ", not " + JSON.stringify(expected) +
+           (said ? " with the status saying " + JSON.stringify(said) : " and no status"));
+    }
+    await probe.close();
+  }
+}
+
+// The compass card's outer ring as the page shows it: the box around the dark
+// grey pixels (the two outer rings, and figures inside them) of a screenshot
+// of the canvas on the run screen. Round within 1 % by default; at 4:3 about
+// 9.6 % taller than wide. Also saves the screenshot in the work folder.
+const ringCases = [
+  { query: "", low: 0.99, high: 1.01, what: "round within 1 %" },
+  { query: "?aspect=4:3", low: 1.08, high: 1.11, what: "about 9.6 % taller than wide, as at 4:3" },
+];
+
+async function CheckRingAsShown(browser, base, options) {
+  const script = "wait 4.5\ntype abcd\nwait 0.5\ntype 12\\n\nwait 2\n";
+  for (const ring of ringCases) {
+    const page = await OpenPage(browser, base);
+    await page.setViewportSize({ width: 1400, height: 1000 });
+    await page.addInitScript((given) => { window.zekTestSession = given; }, { script: script, clock: 43200 });
+    await page.goto(base + "/index.html" + ring.query);
+    await page.waitForFunction(() => window.zekTestSession.ended === true, null, { timeout: pageTimeoutMs });
+    const file = path.join(options.work, "page-run" + (ring.query ? "-4-3" : "") + ".png");
+    await page.locator("#screen").screenshot({ path: file });
+    const shot = ReadAnyPng(file);
+    let left = shot.width, right = -1, top = shot.height, bottom = -1;
+    for (let y = 0; y < shot.height; ++y) {
+      for (let x = 0; x < shot.width; ++x) {
+        const at = (y * shot.width + x) * 4;
+        if (shot.data[at] === 0x55 && shot.data[at + 1] === 0x55 && shot.data[at + 2] === 0x55) {
+          left = Math.min(left, x); right = Math.max(right, x); top = Math.min(top, y); bottom = Math.max(bottom, y);
+        }
+      }
+    }
+    const width = right - left + 1, height = bottom - top + 1;
+    if (right < 0) {
+      Fail("ring " + JSON.stringify(ring.query) + ": no dark grey ring on the page's run screen (" + file + ")");
+    } else if (!(height / width >= ring.low && height / width <= ring.high)) {
+      Fail("ring " + JSON.stringify(ring.query) + ": the outer ring is " + width + " x " + height + " on the page (" +
+           shot.width + "x" + shot.height + " canvas), not " + ring.what);
+    } else {
+      console.log("outer ring on the page" + (ring.query ? " at 4:3" : "") + ": " + width + " wide, " + height + " high (" +
+                  ((height / width - 1) * 100).toFixed(2) + " % in height) on a " + shot.width + "x" + shot.height + " canvas");
+    }
+    await page.close();
+  }
+}
+
+// In a window too narrow for one line the key hint wraps: nothing of it is
+// cut off, and it takes more than one line.
+async function CheckHintWraps(browser, base) {
+  const page = await OpenPage(browser, base);
+  await page.setViewportSize({ width: 420, height: 700 });
+  await page.goto(base + "/index.html");
+  await page.waitForFunction(() => window.zekPage !== undefined);
+  const hint = await page.evaluate(() => {
+    const element = document.getElementById("hint");
+    const box = element.getBoundingClientRect();
+    return { scrollWidth: element.scrollWidth, clientWidth: element.clientWidth, height: box.height, bottom: box.bottom,
+             lineHeight: parseFloat(getComputedStyle(element).lineHeight) || 18, viewport: window.innerHeight };
+  });
+  if (hint.scrollWidth > hint.clientWidth || hint.height < 2 * hint.lineHeight || hint.bottom > hint.viewport) {
+    Fail("the key hint does not wrap in a 420 pixel window: " + JSON.stringify(hint));
+  }
+  await page.close();
 }
 
 async function CheckRefusedSessions(browser, base) {
@@ -581,6 +729,8 @@ async function Main() {
     for (const session of sessions) await CheckSession(browser, base, options, session);
     await CheckRefusedSessions(browser, base);
     await CheckLivePage(browser, base, options);
+    await CheckRingAsShown(browser, base, options);
+    await CheckHintWraps(browser, base);
     await CheckExerciseLinks(browser, base, options);
     await CheckRecordingDownload(browser, base, options, { OpenPage, ReadCanvas, ReadPng, Fail });
   } finally {

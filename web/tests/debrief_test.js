@@ -1,10 +1,10 @@
 // Browser test of the class debrief's site: opened from the file system, sorted, its images loaded.
 //
-//   node debrief_test.js --site DIR --chromium CHROMIUM --runs N
+//   node debrief_test.js --site DIR --chromium CHROMIUM --runs N --exercise TITLE
 //
 // Opens DIR/index.html as a file:// address, sorts the table of runs by miss
 // distance both ways and by student, and checks the rows come in order; every
-// image on the page must load, every debrief map linked from a row must open
+// image on the page must load, every row must name the exercise TITLE, every debrief map linked from a row must open
 // as an SVG document, and nothing may be asked of any address outside DIR.
 "use strict";
 
@@ -47,6 +47,7 @@ function InOrder(values, compare) {
 async function Main() {
   const site = path.resolve(Argument("--site"));
   const runs = Number(Argument("--runs"));
+  const exercise = Argument("--exercise");
   const browser = await LaunchChromium(Argument("--chromium"));
   try {
     const page = await browser.newPage();
@@ -85,6 +86,9 @@ async function Main() {
     Check(InOrder(students, (a, b) => a.toLowerCase().localeCompare(b.toLowerCase())),
           `sorted by student, the rows are ${students.join(", ")}`);
     Check((await pairs()) === pairsNow, "sorting split a row's cells");
+
+    const titles = await Column(page, "Exercise");
+    Check(titles.every((title) => title === exercise), `the rows name the exercises ${titles.join(", ")}`);
 
     // Every image on the page has loaded.
     const images = await page.evaluate(() =>

@@ -38,10 +38,14 @@ std::string WriteText(const Screen& screen, const std::string& file) {
   return "";
 }
 
-std::string Capture(const ScriptCommand& command, const Screen& screen, double) {
+std::string Capture(const ScriptCommand& command, const Screen& screen, ShownAspect aspect) {
   if (command.kind == ScriptCommand::Kind::Text) return WriteText(screen, command.file);
   std::string error;
-  WritePng(screen, command.file, error);
+  if (command.kind == ScriptCommand::Kind::Picture) {
+    WriteShownPng(screen, aspect, command.file, error);
+  } else {
+    WritePng(screen, command.file, error);
+  }
   return error;
 }
 
@@ -80,7 +84,7 @@ bool ReadScript(const std::string& path, std::string& text, std::string& error) 
 
 }  // namespace
 
-int RunHeadless(const std::string& scriptPath, double clockStart, const std::string& recordPath) {
+int RunHeadless(const std::string& scriptPath, double clockStart, const std::string& recordPath, ShownAspect aspect) {
   std::string text, error;
   std::vector<ScriptCommand> commands;
   if (!ReadScript(scriptPath, text, error) || !ParseScript(text, commands, error)) {
@@ -93,7 +97,10 @@ int RunHeadless(const std::string& scriptPath, double clockStart, const std::str
     std::fprintf(stderr, "zek: %s\n", error.c_str());
     return 2;
   }
-  HeadlessHost host(std::move(commands), clockStart, Capture);
+  HeadlessHost host(std::move(commands), clockStart,
+                    [aspect](const ScriptCommand& command, const Screen& screen, double) {
+                      return Capture(command, screen, aspect);
+                    });
   if (recordPath.empty()) {
     RunProgramOn(host);
   } else {

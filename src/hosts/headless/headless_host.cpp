@@ -53,6 +53,7 @@ void HeadlessHost::Wait(const WaitRequest& request) {
         waiting_ = true;
         break;
       case ScriptCommand::Kind::Screen:
+      case ScriptCommand::Kind::Picture:
       case ScriptCommand::Kind::Text:
         if (onCapture_) {
           captureError_ = onCapture_(command, CurrentScreen(), now_);

@@ -32,7 +32,7 @@ std::string Reason() { return std::strerror(errno); }
 
 // Between setjmp and a libpng error only plain values live in this frame, so
 // the jump back skips no destructor.
-bool EncodeRgb(std::FILE* file, const std::uint8_t* rgb, PngProblem& problem) {
+bool EncodeRgb(std::FILE* file, const std::uint8_t* rgb, int width, int height, PngProblem& problem) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &problem, OnPngError,
                                             OnPngWarning);
   if (png == nullptr) return false;
@@ -46,11 +46,11 @@ bool EncodeRgb(std::FILE* file, const std::uint8_t* rgb, PngProblem& problem) {
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, screenWidth, screenHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  for (int row = 0; row < screenHeight; ++row)
-    png_write_row(png, const_cast<png_bytep>(rgb + static_cast<std::size_t>(row) * screenWidth * 3));
+  for (int row = 0; row < height; ++row)
+    png_write_row(png, const_cast<png_bytep>(rgb + static_cast<std::size_t>(row) * width * 3));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -100,34 +100,29 @@ Decoded DecodeRgb(std::FILE* file, png_bytep* rows, PngProblem& problem) {
   return Decoded::Fine;
 }
 
-}  // namespace
-
-bool WritePng(const Screen& screen, const std::string& path, std::string& error) {
-  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(screenWidth) * screenHeight * 3);
-  std::size_t at = 0;
+// Refuses a screen that holds an index outside the palette, naming the first.
+bool AllInPalette(const Screen& screen, const std::string& path, std::string& error) {
   for (int row = 0; row < screenHeight; ++row) {
     for (int column = 0; column < screenWidth; ++column) {
       const int colour = screen.pixels[row][column];
       if (colour > 15) {
-        error = "cannot write " + ShownText(path) + ": the screen holds palette index " +
-                std::to_string(colour) + " at column " + std::to_string(column) + ", row " +
-                std::to_string(row);
+        error = "cannot write " + ShownText(path) + ": the screen holds palette index " + std::to_string(colour) +
+                " at column " + std::to_string(column) + ", row " + std::to_string(row);
         return false;
       }
-      const std::uint32_t value = PaletteRgb(colour);
-      rgb[at++] = static_cast<std::uint8_t>(value >> 16);
-      rgb[at++] = static_cast<std::uint8_t>(value >> 8);
-      rgb[at++] = static_cast<std::uint8_t>(value);
     }
   }
+  return true;
+}
 
+bool WriteRgbPng(const std::uint8_t* rgb, int width, int height, const std::string& path, std::string& error) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
     error = "cannot write " + ShownText(path) + ": " + Reason();
     return false;
   }
   PngProblem problem;
-  const bool encoded = EncodeRgb(file, rgb.data(), problem);
+  const bool encoded = EncodeRgb(file, rgb, width, height, problem);
   const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
   const std::string flushReason = flushed ? "" : Reason();
   const bool closed = std::fclose(file) == 0;
@@ -138,6 +133,29 @@ bool WritePng(const Screen& screen, const std::string& path, std::string& error)
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool WritePng(const Screen& screen, const std::string& path, std::string& error) {
+  if (!AllInPalette(screen, path, error)) return false;
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(screenWidth) * screenHeight * 3);
+  std::size_t at = 0;
+  for (int row = 0; row < screenHeight; ++row) {
+    for (int column = 0; column < screenWidth; ++column) {
+      const std::uint32_t value = PaletteRgb(screen.pixels[row][column]);
+      rgb[at++] = static_cast<std::uint8_t>(value >> 16);
+      rgb[at++] = static_cast<std::uint8_t>(value >> 8);
+      rgb[at++] = static_cast<std::uint8_t>(value);
+    }
+  }
+  return WriteRgbPng(rgb.data(), screenWidth, screenHeight, path, error);
+}
+
+bool WriteShownPng(const Screen& screen, ShownAspect aspect, const std::string& path, std::string& error) {
+  if (!AllInPalette(screen, path, error)) return false;
+  const ShownPicture picture = ShowPicture(screen, aspect);
+  return WriteRgbPng(picture.rgb.data(), picture.width, picture.height, path, error);
 }
 
 bool ReadPng(const std::string& path, Screen& screen, std::string& error) {

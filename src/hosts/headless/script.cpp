@@ -164,9 +164,11 @@ bool ParseLine(std::string_view line, ScriptCommand& command, std::string& error
     }
     return true;
   }
-  if (verb == "screen" || verb == "text") {
+  if (verb == "screen" || verb == "picture" || verb == "text") {
     if (!argumentCount(1, "a file name")) return false;
-    command.kind = verb == "screen" ? ScriptCommand::Kind::Screen : ScriptCommand::Kind::Text;
+    command.kind = verb == "screen"    ? ScriptCommand::Kind::Screen
+                   : verb == "picture" ? ScriptCommand::Kind::Picture
+                                       : ScriptCommand::Kind::Text;
     command.file = std::string(arguments[0]);
     // A control character would cut the name short (a NUL) or make a name no one
     // can type back; such a name is refused rather than written somewhere else.
@@ -175,8 +177,8 @@ bool ParseLine(std::string_view line, ScriptCommand& command, std::string& error
               " holds a control character";
       return false;
     }
-    if (command.kind == ScriptCommand::Kind::Screen && command.file == "-") {
-      error = "screen cannot write a PNG to standard output; give a file name";
+    if (command.kind != ScriptCommand::Kind::Text && command.file == "-") {
+      error = std::string(verb) + " cannot write a PNG to standard output; give a file name";
       return false;
     }
     return true;
@@ -186,7 +188,7 @@ bool ParseLine(std::string_view line, ScriptCommand& command, std::string& error
     command.kind = ScriptCommand::Kind::Quit;
     return true;
   }
-  error = "unknown command " + Quoted(verb) + " (known: type key wait screen text quit)";
+  error = "unknown command " + Quoted(verb) + " (known: type key wait screen picture text quit)";
   return false;
 }
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 struct ScriptCommand {
-  enum class Kind { Type, Key, Wait, Screen, Text, Quit };
+  enum class Kind { Type, Key, Wait, Screen, Picture, Text, Quit };
   Kind kind = Kind::Quit;
   std::vector<std::string> keys;  // Type and Key: the keys in order, as the console queues them
   double seconds = 0;             // Wait
-  std::string file;               // Screen and Text; "-" is standard output for Text
+  std::string file;               // Screen, Picture and Text; "-" is standard output for Text
   int line = 0;                   // line number in the script
 };
 

@@ -8,13 +8,13 @@
 
 namespace {
 
-constexpr int shownWidth = 640;  // the 4:3 area the 640x350 picture fills
-constexpr int shownHeight = 480;
 constexpr int weightScale = 256;
 
 }  // namespace
 
-PictureLayout FitPicture(int areaWidth, int areaHeight) {
+PictureLayout FitPicture(int areaWidth, int areaHeight, ShownAspect aspect) {
+  const ShownSize shown = ShownSizeAtTwiceWidth(aspect);
+  const std::int64_t shownWidth = shown.width, shownHeight = shown.height;
   const std::int64_t width = std::max(areaWidth, 1);
   const std::int64_t height = std::max(areaHeight, 1);
   PictureLayout layout;
@@ -32,11 +32,9 @@ PictureLayout FitPicture(int areaWidth, int areaHeight) {
   return layout;
 }
 
-int SourceRowOf(int row, int height) {
-  if (height <= 0) return 0;
-  const std::int64_t source =
-      (2 * static_cast<std::int64_t>(row) + 1) * screenHeight / (2 * static_cast<std::int64_t>(height));
-  return static_cast<int>(std::clamp<std::int64_t>(source, 0, screenHeight - 1));
+int ShownHeightAt(int width, ShownAspect aspect) {
+  const ShownSize shown = ShownSizeAtTwiceWidth(aspect);
+  return static_cast<int>((static_cast<std::int64_t>(width) * shown.height + shown.width / 2) / shown.width);
 }
 
 std::vector<ColumnTap> ColumnTaps(const PictureLayout& layout) {
@@ -57,6 +55,11 @@ std::vector<ColumnTap> ColumnTaps(const PictureLayout& layout) {
   return taps;
 }
 
-int WholeMultipleFitting(int areaWidth, int areaHeight) {
-  return std::max(1, std::min(areaWidth / shownWidth, areaHeight / shownHeight));
+int WholeMultipleFitting(int areaWidth, int areaHeight, ShownAspect aspect) {
+  const ShownSize shown = ShownSizeAtTwiceWidth(aspect);
+  const std::int64_t byHeight =
+      static_cast<std::int64_t>(std::max(areaHeight, 0)) * shown.width / (static_cast<std::int64_t>(shown.height) * screenWidth) + 1;
+  int multiple = static_cast<int>(std::max<std::int64_t>(1, std::min<std::int64_t>(areaWidth / screenWidth, byHeight)));
+  while (multiple > 1 && ShownHeightAt(screenWidth * multiple, aspect) > areaHeight) --multiple;
+  return multiple;
 }

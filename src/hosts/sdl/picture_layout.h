@@ -4,11 +4,14 @@
 #include <cstdint>
 #include <vector>
 
-// The picture is shown at the 4:3 proportions it was designed for: its 350
-// rows fill the height of a 640x480 area. Columns are first repeated a whole
-// number of times (nearest neighbour), then fitted to the target width with
-// linear filtering, which blurs nothing when the two widths match; each row
-// of the target shows its nearest source row.
+#include "console/shown_picture.h"
+
+// The picture is shown at the proportions of its ShownAspect: with round
+// instruments (1280x875 at twice its width) or at 4:3 (1280x960). Columns are
+// first repeated a whole number of times (nearest neighbour), then fitted to
+// the target width with linear filtering, which blurs nothing when the two
+// widths match; each row of the target shows its nearest source row
+// (SourceRowOf).
 struct PictureLayout {
   // The target rectangle in window pixels, centred, black around it.
   int x = 0, y = 0, width = 0, height = 0;
@@ -17,10 +20,10 @@ struct PictureLayout {
 };
 
 // The layout for a window area; sizes below 1 are taken as 1.
-PictureLayout FitPicture(int areaWidth, int areaHeight);
+PictureLayout FitPicture(int areaWidth, int areaHeight, ShownAspect aspect);
 
-// The source row (0..349) shown on target row `row` of a picture `height` rows high.
-int SourceRowOf(int row, int height);
+// The height of the shown picture at a width, rounded (halves up): 438 at 640 wide with round instruments.
+int ShownHeightAt(int width, ShownAspect aspect);
 
 // One target column of the linear step: the two source columns it lies
 // between and the weight of the right one, 0..256 (0: the left one alone).
@@ -31,5 +34,6 @@ struct ColumnTap {
 // The taps of every target column of a layout.
 std::vector<ColumnTap> ColumnTaps(const PictureLayout& layout);
 
-// The largest whole multiple of 640x480 that fits an area (at least 1).
-int WholeMultipleFitting(int areaWidth, int areaHeight);
+// The largest whole multiple of the picture's width (640, 1280, …) whose shown
+// picture fits an area (at least 1).
+int WholeMultipleFitting(int areaWidth, int areaHeight, ShownAspect aspect);

@@ -23,8 +23,6 @@
 namespace {
 
 constexpr int failedToOpen = 2;
-constexpr int smallestWidth = 640;  // the window can shrink this far and no further
-constexpr int smallestHeight = 480;
 
 int CannotOpen() {
   // SDL may quote the display name it was given, which comes from the environment.
@@ -58,13 +56,13 @@ SDL_Rect UsableArea(int display) {
   return usable;
 }
 
-// The largest whole multiple of 640x480 that fits the usable area of the
-// first display, centred on it.
-SDL_Rect StartingPlace() {
+// The largest whole multiple of the picture's width whose shown picture fits
+// the usable area of the first display, centred on it.
+SDL_Rect StartingPlace(ShownAspect aspect) {
   const SDL_Rect usable = UsableArea(0);
-  const int multiple = WholeMultipleFitting(usable.w, usable.h);
-  const int width = 640 * multiple;
-  const int height = 480 * multiple;
+  const int multiple = WholeMultipleFitting(usable.w, usable.h, aspect);
+  const int width = screenWidth * multiple;
+  const int height = ShownHeightAt(width, aspect);
   return SDL_Rect{usable.x + (usable.w - width) / 2, usable.y + (usable.h - height) / 2, width, height};
 }
 
@@ -72,7 +70,7 @@ SDL_Rect StartingPlace() {
 // without a window manager: the program starts at once, and the host asks this
 // again as it waits until it answers true. When the framed window does not fit,
 // it takes the next smaller multiple, centred.
-bool FitFrameOnDisplay(SDL_Window* window) {
+bool FitFrameOnDisplay(SDL_Window* window, ShownAspect aspect) {
   int top = 0, left = 0, bottom = 0, right = 0;
   if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) return true;  // never known
   if (top + left + bottom + right <= 0) return false;
@@ -80,10 +78,10 @@ bool FitFrameOnDisplay(SDL_Window* window) {
   const SDL_Rect usable = UsableArea(display < 0 ? 0 : display);
   int width = 0, height = 0;
   SDL_GetWindowSize(window, &width, &height);
-  const int multiple = WholeMultipleFitting(usable.w - left - right, usable.h - top - bottom);
-  if (640 * multiple >= width) return true;
-  width = 640 * multiple;
-  height = 480 * multiple;
+  const int multiple = WholeMultipleFitting(usable.w - left - right, usable.h - top - bottom, aspect);
+  if (screenWidth * multiple >= width) return true;
+  width = screenWidth * multiple;
+  height = ShownHeightAt(width, aspect);
   SDL_SetWindowSize(window, width, height);
   SDL_SetWindowPosition(window, usable.x + (usable.w - width - left - right) / 2 + left,
                         usable.y + (usable.h - height - top - bottom) / 2 + top);
@@ -132,7 +130,7 @@ class SignalWatcher {
 
 // Opens the window and runs the session on its host; returns the exit status.
 template <typename Session>
-int InWindow(bool fullscreen, Session&& session) {
+int InWindow(bool fullscreen, ShownAspect aspect, Session&& session) {
   SignalWatcher signals;  // first, so that every thread SDL starts blocks the signals too
   SDL_SetHint(SDL_HINT_APP_NAME, "ZEK");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -154,11 +152,12 @@ int InWindow(bool fullscreen, Session&& session) {
     return failedToOpen;
   }
   if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) TolerateWindowsThatWentAway();
-  const SDL_Rect place = StartingPlace();
+  const SDL_Rect place = StartingPlace(aspect);
   sdl.window = SDL_CreateWindow("ZEK", place.x, place.y, place.w, place.h,
                                 SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (sdl.window == nullptr) return CannotOpen();
-  SDL_SetWindowMinimumSize(sdl.window, smallestWidth, smallestHeight);
+  // As small as the picture at its own width, and no smaller.
+  SDL_SetWindowMinimumSize(sdl.window, screenWidth, ShownHeightAt(screenWidth, aspect));
   if (fullscreen) SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
 
   if (SDL_GetWindowSurface(sdl.window) == nullptr) return CannotOpen();
@@ -166,22 +165,22 @@ int InWindow(bool fullscreen, Session&& session) {
   if (fullscreen) SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
 
-  SdlHost host(sdl.window);
-  if (!fullscreen) host.FitFrameWhenKnown([window = sdl.window] { return FitFrameOnDisplay(window); });
+  SdlHost host(sdl.window, aspect);
+  if (!fullscreen) host.FitFrameWhenKnown([window = sdl.window, aspect] { return FitFrameOnDisplay(window, aspect); });
   if (signals.Signalled()) return 0;
   return session(host);
 }
 
 }  // namespace
 
-int RunWindow(bool fullscreen, const std::string& recordPath) {
+int RunWindow(bool fullscreen, ShownAspect aspect, const std::string& recordPath) {
   RecordingFile recording;
   std::string error;
   if (!recordPath.empty() && !recording.Open(recordPath, error)) {
     std::fprintf(stderr, "zek: %s\n", error.c_str());
     return failedToOpen;
   }
-  return InWindow(fullscreen, [&](SdlHost& host) {
+  return InWindow(fullscreen, aspect, [&](SdlHost& host) {
     if (recordPath.empty()) {
       RunProgramOn(host);
       return 0;
@@ -195,14 +194,14 @@ int RunWindow(bool fullscreen, const std::string& recordPath) {
   });
 }
 
-int ReplayInWindow(const std::string& recordingPath, bool fullscreen) {
+int ReplayInWindow(const std::string& recordingPath, bool fullscreen, ShownAspect aspect) {
   Recording recording;
   std::string error;
   if (!ReadRecordingFile(recordingPath, recording, error)) {
     std::fprintf(stderr, "zek: %s\n", error.c_str());
     return failedToOpen;
   }
-  return InWindow(fullscreen, [&](SdlHost& host) {
+  return InWindow(fullscreen, aspect, [&](SdlHost& host) {
     host.EndOnEscapeOnly();
     ReplayOptions options;
     options.pace = &host;

@@ -41,7 +41,7 @@ double WindowClock::Now() const {
   return startOfDay_ + std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
-SdlHost::SdlHost(SDL_Window* window) : window_(window) {}
+SdlHost::SdlHost(SDL_Window* window, ShownAspect aspect) : window_(window), aspect_(aspect) {}
 
 double SdlHost::Now() { return clock_.Now(); }
 
@@ -226,7 +226,7 @@ void SdlHost::Show() {
   if (whole) {
     surfaceWidth_ = surface->w;
     surfaceHeight_ = surface->h;
-    layout_ = FitPicture(surface->w, surface->h);
+    layout_ = FitPicture(surface->w, surface->h, aspect_);
     taps_ = ColumnTaps(layout_);
     rowPixels_.assign(taps_.size(), 0);
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));

@@ -31,7 +31,7 @@ class WindowClock {
 class SdlHost : public Host {
  public:
   // The window stays the caller's; the host draws into its surface.
-  explicit SdlHost(SDL_Window* window);
+  SdlHost(SDL_Window* window, ShownAspect aspect);
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
 
@@ -64,6 +64,7 @@ class SdlHost : public Host {
   void Show();
 
   SDL_Window* window_;
+  ShownAspect aspect_;
   WindowClock clock_;
   std::function<bool()> fitFrame_;  // empty once the frame is fitted
   double fitFrameUntil_ = 0;        // host seconds: the short wake-ups end here

@@ -3,12 +3,19 @@
 
 #include "hosts/sdl/sdl_front_end.h"
 
-extern "C" __attribute__((visibility("default"))) int ZekRunWindow(bool fullscreen,
+namespace {
+
+// The proportions as the executable passes them: 1 the classic 4:3, else round instruments.
+ShownAspect AspectOf(int number) { return number == 1 ? ShownAspect::FourByThree : ShownAspect::Round; }
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int ZekRunWindow(bool fullscreen, int aspect,
                                                                    const char* recordPath) {
-  return RunWindow(fullscreen, recordPath);
+  return RunWindow(fullscreen, AspectOf(aspect), recordPath);
 }
 
 extern "C" __attribute__((visibility("default"))) int ZekReplayInWindow(const char* recordingPath,
-                                                                        bool fullscreen) {
-  return ReplayInWindow(recordingPath, fullscreen);
+                                                                        bool fullscreen, int aspect) {
+  return ReplayInWindow(recordingPath, fullscreen, AspectOf(aspect));
 }

@@ -28,6 +28,14 @@ EM_JS(void, zek_page_session_date_copy, (char* buffer, int size), {
   stringToUTF8(Module["zekPage"].sessionDate(), buffer, size);
 });
 
+EM_JS(int, zek_page_aspect_length, (), {
+  return lengthBytesUTF8(Module["zekPage"].aspect());
+});
+
+EM_JS(void, zek_page_aspect_copy, (char* buffer, int size), {
+  stringToUTF8(Module["zekPage"].aspect(), buffer, size);
+});
+
 EM_JS(int, zek_page_exercise_length, (), {
   return lengthBytesUTF8(Module["zekPage"].exerciseText());
 });
@@ -90,6 +98,10 @@ EM_JS(void, zek_page_capture_canvas, (const char* name, double clock), {
   Module["zekPage"].captureCanvas(UTF8ToString(name), clock);
 });
 
+EM_JS(void, zek_page_capture_picture, (const char* name, const std::uint8_t* rgb, int width, int height, double clock), {
+  Module["zekPage"].capturePicture(UTF8ToString(name), HEAPU8.slice(rgb, rgb + width * height * 3), width, height, clock);
+});
+
 EM_JS(void, zek_page_capture_text, (const char* name, const char* text, double clock), {
   Module["zekPage"].captureText(UTF8ToString(name), UTF8ToString(text), clock);
 });
@@ -116,6 +128,7 @@ std::string PageSessionDate() {
   return TextFromPage(zek_page_session_date_length, zek_page_session_date_copy);
 }
 
+std::string PageAspect() { return TextFromPage(zek_page_aspect_length, zek_page_aspect_copy); }
 std::string PageExerciseText() { return TextFromPage(zek_page_exercise_length, zek_page_exercise_copy); }
 
 void PageShowExercise(const std::string& title, const std::string& notes) {
@@ -153,6 +166,10 @@ bool PageTestSession(std::string& script, double& clockStart) {
 }
 
 void PageCaptureCanvas(const std::string& name, double clock) { zek_page_capture_canvas(name.c_str(), clock); }
+
+void PageCapturePicture(const std::string& name, const std::uint8_t* rgb, int width, int height, double clock) {
+  zek_page_capture_picture(name.c_str(), rgb, width, height, clock);
+}
 
 void PageCaptureText(const std::string& name, const std::string& text, double clock) {
   zek_page_capture_text(name.c_str(), text.c_str(), clock);

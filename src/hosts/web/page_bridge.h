@@ -14,6 +14,9 @@ std::string PageCommandLineText();
 // The local date the page loaded on, "YYYY-MM-DD".
 std::string PageSessionDate();
 
+// The proportions the page shows the canvas at: "4:3" for the classic ones
+// (the address's aspect=4:3), "" for round instruments.
+std::string PageAspect();
 // The exercise the page's address gives (?exercise=TOML or the short form
 // ?fix=090/30&start=...), as TOML text; "" without one.
 std::string PageExerciseText();
@@ -49,5 +52,7 @@ void PageEnded(int status, const std::string& reason);
 bool PageTestSession(std::string& script, double& clockStart);
 // Keeps the canvas as it stands now, under the capture's name.
 void PageCaptureCanvas(const std::string& name, double clock);
+// Keeps the screen as shown (8-bit RGB rows, width x height) under the capture's name.
+void PageCapturePicture(const std::string& name, const std::uint8_t* rgb, int width, int height, double clock);
 // Keeps a text dump under the capture's name.
 void PageCaptureText(const std::string& name, const std::string& text, double clock);

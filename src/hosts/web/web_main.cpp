@@ -75,6 +75,7 @@ int RunOnPage() {
 int main() {
   SetCommandLineText(PageCommandLineText());
   Session().date = PageSessionDate();
+  Session().frontEnd = FrontEndKind::Browser;
   try {
     return RunOnPage();
   } catch (const std::exception& failure) {

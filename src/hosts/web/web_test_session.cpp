@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/shown_picture.h"
 #include "flow/driver.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/script.h"
@@ -49,6 +50,12 @@ class TestSessionHost : public Host {
   static std::string Capture(const ScriptCommand& command, const Screen& screen, double clock) {
     if (command.kind == ScriptCommand::Kind::Text) {
       PageCaptureText(command.file, TextDump(screen), clock);
+    } else if (command.kind == ScriptCommand::Kind::Picture) {
+      // As the page shows it: the proportions of its address, as zek --aspect gives them headless.
+      ShownAspect aspect = ShownAspect::Round;
+      ParseShownAspect(PageAspect(), aspect);
+      const ShownPicture picture = ShowPicture(screen, aspect);
+      PageCapturePicture(command.file, picture.rgb.data(), picture.width, picture.height, clock);
     } else {
       PageCaptureCanvas(command.file, clock);
     }

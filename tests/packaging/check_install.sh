@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# make install's files: installed into a scratch DESTDIR under another PREFIX, every file in its
+# place, the menu entry, metainfo and man page through their validators, the installed zek run
+# (--version and a headless script), then the uninstall leaving no file behind.
+#   check_install.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+
+build=$(realpath "$1")
+source_dir=$(realpath "$2")
+prefix=/opt/zek-check
+app_id=org.zek_trainer.zek
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+dest="$work/dest"
+root="$dest$prefix"
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+for tool in desktop-file-validate appstreamcli mandoc; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (bash tools/deps.sh test installs it)"
+done
+
+DESTDIR="$dest" cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "the install failed: $(cat "$work/install.log")"
+
+# The width and height in a PNG's header.
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d\n", $1 * 16777216 + $2 * 65536 + $3 * 256 + $4, $5 * 16777216 + $6 * 65536 + $7 * 256 + $8 }'; }
+
+for file in bin/zek lib/zek/zek-window.so "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml" \
+  share/man/man6/zek.6 share/icons/hicolor/scalable/apps/zek.svg share/doc/zek/LICENSE \
+  share/doc/zek/terminus-font-LICENSE.txt; do
+  [ -s "$root/$file" ] || fail "make install did not install $file"
+done
+[ -x "$root/bin/zek" ] || fail "the installed zek is not executable"
+for size in 16 24 32 48 64 128 256; do
+  icon="$root/share/icons/hicolor/${size}x${size}/apps/zek.png"
+  [ -s "$icon" ] || fail "no ${size}x${size} icon"
+  [ "$(png_size "$icon")" = "${size}x${size}" ] || fail "the ${size}x${size} icon is $(png_size "$icon")"
+done
+if find "$root" -path '*/share/zek/web/*' -type f | grep -q .; then
+  for file in index.html page.js zek.js zek.wasm; do
+    [ -s "$root/share/zek/web/$file" ] || fail "the web page was installed without $file"
+  done
+  echo "the web page is installed under share/zek/web"
+fi
+
+# The validators, on the files as installed.
+desktop-file-validate "$root/share/applications/$app_id.desktop" >"$work/desktop.log" 2>&1 || true
+if grep -Ev '^.*: hint: ' "$work/desktop.log" | grep -q .; then
+  fail "desktop-file-validate: $(cat "$work/desktop.log")"
+fi
+grep -q '^Categories=Education;Simulation;$' "$root/share/applications/$app_id.desktop" ||
+  fail "the menu entry is not in the Education and Simulation categories"
+echo "desktop-file-validate: no errors or warnings ($(grep -c 'hint:' "$work/desktop.log") hints)"
+appstreamcli validate --no-net "$root/share/metainfo/$app_id.metainfo.xml" >"$work/appstream.log" 2>&1 ||
+  fail "appstreamcli validate --no-net: $(cat "$work/appstream.log")"
+echo "appstreamcli validate --no-net: $(tail -1 "$work/appstream.log")"
+mandoc -T lint -W warning "$root/share/man/man6/zek.6" >"$work/mandoc.log" 2>&1 || fail "mandoc -T lint: $(cat "$work/mandoc.log")"
+[ ! -s "$work/mandoc.log" ] || fail "mandoc -T lint: $(cat "$work/mandoc.log")"
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS "SCRIPT COMMANDS" KEYS FILES "EXIT STATUS" EXAMPLES; do
+  grep -q "^\.SH \"\?$section\"\?$" "$root/share/man/man6/zek.6" || fail "the man page has no $section section"
+done
+# Every option zek --help lists is in the man page.
+for option in $("$root/bin/zek" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+  grep -qF -- "\\-\\-${option#--}" "$root/share/man/man6/zek.6" || fail "the man page does not mention $option"
+done
+echo "mandoc -T lint: clean"
+
+# The installed program runs.
+"$root/bin/zek" --version >"$work/version.txt" || fail "the installed zek --version failed"
+head -1 "$work/version.txt" | grep -qx 'zek [0-9][0-9.]*' || fail "the installed zek --version said: $(cat "$work/version.txt")"
+grep -q '^Licence: MIT' "$work/version.txt" || fail "the installed zek --version names no licence"
+printf 'wait 5\ntext %s\npicture %s\n' "$work/page1.txt" "$work/page1.png" >"$work/page1.script"
+(cd "$work" && "$root/bin/zek" --headless --script page1.script) || fail "the installed zek did not run a headless script"
+head -1 "$work/page1.txt" | grep -q '^    Welcome to ZEK\.' || fail "the installed zek's first page: $(head -1 "$work/page1.txt")"
+[ "$(png_size "$work/page1.png")" = 1280x875 ] || fail "the installed zek's picture is $(png_size "$work/page1.png")"
+echo "the installed zek runs: $(head -1 "$work/version.txt")"
+# It finds its window module where it was put: with SDL's display-less driver the
+# window opens and waits for keys until the timeout ends it (124); a module not
+# found or not loaded would end it at once with status 2.
+status=0
+SDL_VIDEODRIVER=dummy timeout 2 "$root/bin/zek" >"$work/window.log" 2>&1 || status=$?
+[ "$status" -eq 124 ] || fail "the installed zek did not open its window (status $status): $(cat "$work/window.log")"
+echo "the installed zek loads its window module"
+
+# make uninstall takes every file away again.
+bash "$source_dir/packaging/uninstall.sh" "$build" "$prefix" "$dest" >"$work/uninstall.log" ||
+  fail "the uninstall failed: $(cat "$work/uninstall.log")"
+left=$(find "$dest" -type f -o -type l)
+[ -z "$left" ] || fail "the uninstall left: $left"
+[ ! -e "$root/share/zek" ] && [ ! -e "$root/share/doc/zek" ] || fail "the uninstall left ZEK's own folders"
+echo "the uninstall removed every file: $(tail -1 "$work/uninstall.log")"
