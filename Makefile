@@ -84,11 +84,14 @@ web:
 serve: web
 	python3 -m http.server --bind 127.0.0.1 --directory $(SITE) 8038
 
+# The benchmarks that need no display; the window's and the page's are run by hand
+# (bench/README.md says how).
 bench:
 	@bash tools/deps.sh bench
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEK_BENCH=ON -DZEK_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	bash bench/hour_of_flight.sh build-bench/zek
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(PROGRAM_BUILD) $(DEB_BUILD) $(WEB_BUILD) $(FUZZ_BUILD) build-bench

@@ -100,6 +100,9 @@ void BM_FullRedraw(benchmark::State& state) {
   BenchHost host;
   StartRunScreen(host);
   DisplayValues v;
+  // The run's first drawing, once per run, keeps what later ones reuse.
+  v.previousHeading = v.heading + 1;
+  v.Update();
   for (auto _ : state) {
     v.previousHeading = v.heading;
     v.heading = std::fmod(v.heading + 1, 360.0f);
@@ -185,14 +188,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred) {
-        times_[run.benchmark_name()].push_back(run.GetAdjustedRealTime());
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+        times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+      } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
   // The median of the runs of one benchmark, in its own unit (microseconds here).
   double Median(const std::string& name) const {
+    if (const auto median = medians_.find(name); median != medians_.end()) return median->second;
     const auto found = times_.find(name);
     if (found == times_.end() || found->second.empty()) return 0;
     std::vector<double> t = found->second;
@@ -202,6 +209,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, std::vector<double>> times_;
+  std::map<std::string, double> medians_;  // of repeated runs, as the library gives them
 };
 
 }  // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # How much CPU the trainer's window uses while nobody types: 30 seconds in the setup menu (the input
 # cursor blinking) and 30 seconds of a run (the instrument redrawn every second), on a virtual X
-# server. The goal is well under 1% of one core in both. Then the same again with --record, and the
-# size the recording grows by per hour of each.
+# server; zek and the X server are counted apart and together, since every picture zek sends costs
+# the server too. The goal is well under 1% of one core in both, the two together. Then the same
+# again with --record, and the size the recording grows by per hour of each.
 #   bash bench/window_cpu.sh [ZEK]        (default: build/zek)
 set -euo pipefail
 # shellcheck source=../tools/xvfb_display.sh
@@ -26,14 +27,17 @@ trap 'exit 143' TERM
 StartFreeXvfb /dev/null || { echo "window_cpu: no free X display" >&2; exit 1; }
 
 ticks_per_second=$(getconf CLK_TCK)
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$zek_pid/stat"; }  # user + system
+# user + system of a process (the command's name may hold blanks: fields counted after it)
+cpu_ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
 measure() { # $1: what is on screen
-  local before after
-  before=$(cpu_ticks)
+  local zek_before zek_after x_before x_after
+  zek_before=$(cpu_ticks "$zek_pid") x_before=$(cpu_ticks "$xvfb_pid")
   sleep "$seconds"
-  after=$(cpu_ticks)
-  awk -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$seconds" -v what="$1" \
-    'BEGIN { printf "%-12s %.2f s of CPU in %d s: %.2f%% of one core\n", what, t / hz, s, 100 * t / hz / s }'
+  zek_after=$(cpu_ticks "$zek_pid") x_after=$(cpu_ticks "$xvfb_pid")
+  awk -v z=$((zek_after - zek_before)) -v x=$((x_after - x_before)) -v hz="$ticks_per_second" \
+    -v s="$seconds" -v what="$1" 'BEGIN {
+      printf "%-12s in %d s: zek %.2f s, X server %.2f s, together %.2f%% of one core\n",
+             what, s, z / hz, x / hz, 100 * (z + x) / hz / s }'
 }
 
 recording_bytes() { [ -n "$record_file" ] && stat -c %s "$record_file" || echo 0; }

@@ -441,8 +441,9 @@
 
   // ---- Recording: every session on the keyboard is kept, line by line, for download ----
 
-  // The student field keeps its name for the next visit. The session takes the
-  // name it holds when the session starts; the recording keeps that one.
+  // The student field keeps its name for the next visit. The program reads it
+  // at the start and after every wait: a name typed during the session counts
+  // from then on, and the recording writes the change down.
   const studentField = document.getElementById("student");
   const studentKey = "zek.student";
   try {

@@ -130,7 +130,12 @@ struct ScreenBackground {
   bool windowSet = false;
   double window[4] = {};
   double lastX = 0, lastY = 0;
-  std::vector<std::uint8_t> pixels;
+  // The picture's lit pixels (row · 640 + column) and their colours; a picture
+  // mostly lit is kept whole instead.
+  std::vector<std::int32_t> litPixels;
+  std::vector<std::uint8_t> litColours;
+  std::vector<std::uint8_t> wholePicture;
+  bool kept = false;
 };
 // ClearScreen, then drawBackground; when the background was last drawn by the same
 // routine under the same mode and world window, its picture is copied instead,

@@ -90,7 +90,8 @@ bool RoundScaled(double distance, double scale, double& rounded) {
 
 // The rounded pixel of a point: RoundHalfToEven of MapPoint's position, mostly
 // without its two divisions.
-bool MapPointRounded(const WorldWindow& w, double x, double y, double& column, double& row) {
+inline __attribute__((always_inline)) bool MapPointRounded(const WorldWindow& w, double x, double y,
+                                                           double& column, double& row) {
   if (w.set && std::isfinite(x) && std::isfinite(y) && RoundScaled(x - w.xMin, w.xScale, column) &&
       RoundScaled(w.yMax - y, w.yScale, row)) {
     return true;
@@ -184,13 +185,33 @@ void RasteriseWholeLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::
   // first step; each later step adds 2·rise to the remainder and carries.
   std::uint64_t offset = 0, remainder = 0;
   const std::uint64_t twiceRun = 2 * run, twiceRise = 2 * rise;
-  if (run > 0) {
+  if (run > 0 && first == 0) {
+    remainder = run;
+  } else if (run > 0) {
     const unsigned __int128 numerator =
         2 * static_cast<unsigned __int128>(first) * rise + static_cast<unsigned __int128>(run);
     offset = static_cast<std::uint64_t>(numerator / twiceRun);
     remainder = static_cast<std::uint64_t>(numerator % twiceRun);
   }
   auto& pixels = Console().screen.pixels;
+  // A line whose two ends are on the screen has every pixel there: it steps
+  // through the picture without a bounds check.
+  if (x0 >= 0 && x1 <= majorLimit && y0 >= 0 && y0 <= minorLimit && y1 >= 0 && y1 <= minorLimit) {
+    const std::int64_t majorStride = steep ? screenWidth : 1;
+    const std::int64_t minorStride = (steep ? 1 : screenWidth) * minorStep;
+    std::uint8_t* const picture = &pixels[0][0];
+    std::int64_t at = steep ? x0 * screenWidth + y0 : y0 * screenWidth + x0;
+    for (std::uint64_t i = 0; i <= run; ++i) {
+      picture[at] = colour;
+      at += majorStride;
+      remainder += twiceRise;
+      if (remainder >= twiceRun) {
+        remainder -= twiceRun;
+        at += minorStride;
+      }
+    }
+    return;
+  }
   for (std::int64_t i = first; i <= last; ++i) {
     const std::int64_t minor = y0 + minorStep * static_cast<std::int64_t>(offset);
     if (minor >= 0 && minor <= minorLimit) {
@@ -451,8 +472,8 @@ void FloodFill(double x, double y, int fillColour, int borderColour) {
   auto& pixels = Console().screen.pixels;
   if (pixels[seedRow][seedColumn] == border) return;
 
-  static std::uint8_t marks[screenHeight][screenWidth];
-  static std::uint8_t fillNumber = 0;
+  static std::uint16_t marks[screenHeight][screenWidth];
+  static std::uint16_t fillNumber = 0;
   static std::vector<std::int32_t> pending;  // the first pixel of runs still to fill
   if (++fillNumber == 0) {
     std::memset(marks, 0, sizeof marks);
@@ -471,7 +492,7 @@ void FloodFill(double x, double y, int fillColour, int borderColour) {
     int left = column, right = column;
     while (left > 0 && open(left - 1, row)) --left;
     while (right < screenWidth - 1 && open(right + 1, row)) ++right;
-    std::memset(&marks[row][left], fillNumber, static_cast<std::size_t>(right - left + 1));
+    std::fill(&marks[row][left], &marks[row][right] + 1, fillNumber);
     std::memset(&pixels[row][left], fill, static_cast<std::size_t>(right - left + 1));
     for (const int next : {row - 1, row + 1}) {
       if (next < 0 || next >= screenHeight) continue;
@@ -494,14 +515,22 @@ int PixelAt(int column, int row) {
 void ClearScreenToBackground(ScreenBackground& background, void (*drawBackground)()) {
   ConsoleState& console = Console();
   const WorldWindow& w = console.window;
-  const bool same = background.drawnBy == drawBackground && background.mode == console.mode &&
-                    background.windowSet == w.set && background.window[0] == w.xMin &&
-                    background.window[1] == w.xMax && background.window[2] == w.yMin &&
-                    background.window[3] == w.yMax &&
-                    background.pixels.size() == sizeof console.screen.pixels;
+  std::uint8_t* const picture = &console.screen.pixels[0][0];
+  const bool same = background.kept && background.drawnBy == drawBackground &&
+                    background.mode == console.mode && background.windowSet == w.set &&
+                    background.window[0] == w.xMin && background.window[1] == w.xMax &&
+                    background.window[2] == w.yMin && background.window[3] == w.yMax;
   if (same) {
-    std::memcpy(console.screen.pixels, background.pixels.data(), background.pixels.size());
-    ClearScreenButPicture();
+    // The cleared screen, then the background's lit pixels put back.
+    if (background.wholePicture.empty()) {
+      ClearScreen();
+      for (std::size_t k = 0; k < background.litPixels.size(); ++k) {
+        picture[background.litPixels[k]] = background.litColours[k];
+      }
+    } else {
+      std::memcpy(picture, background.wholePicture.data(), background.wholePicture.size());
+      ClearScreenButPicture();
+    }
     console.lastX = background.lastX;
     console.lastY = background.lastY;
     return;
@@ -517,6 +546,17 @@ void ClearScreenToBackground(ScreenBackground& background, void (*drawBackground
   background.window[3] = w.yMax;
   background.lastX = console.lastX;
   background.lastY = console.lastY;
-  const auto* pixels = &console.screen.pixels[0][0];
-  background.pixels.assign(pixels, pixels + sizeof console.screen.pixels);
+  background.litPixels.clear();
+  background.litColours.clear();
+  background.wholePicture.clear();
+  constexpr std::int32_t pixelCount = screenWidth * screenHeight;
+  for (std::int32_t at = 0; at < pixelCount; ++at) {
+    if (picture[at] == 0) continue;
+    background.litPixels.push_back(at);
+    background.litColours.push_back(picture[at]);
+  }
+  if (background.litPixels.size() > static_cast<std::size_t>(pixelCount / 8)) {
+    background.wholePicture.assign(picture, picture + pixelCount);
+  }
+  background.kept = true;
 }

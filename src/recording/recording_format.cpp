@@ -174,6 +174,23 @@ bool ReadHeaderField(int index, std::string_view body, RecordingHeader& header, 
   return true;
 }
 
+// The optional header line after the fixed ones: the front end that showed the
+// session, written only for the browser's, so a desktop recording reads as before.
+constexpr std::string_view frontEndField = "front-end ";
+
+bool ReadFrontEnd(std::string_view body, RecordingHeader& header, std::string& problem) {
+  const std::string_view value = body.substr(frontEndField.size());
+  if (value == "\"browser\"") {
+    header.session.frontEnd = FrontEndKind::Browser;
+  } else if (value == "\"desktop\"") {
+    header.session.frontEnd = FrontEndKind::Desktop;
+  } else {
+    problem = "the front end is neither \"desktop\" nor \"browser\"";
+    return false;
+  }
+  return true;
+}
+
 // A reading as the writer wrote it: a difference from the one before, or "=" and the reading.
 bool ReadReading(std::string_view token, double& previous, double& clock) {
   double value = 0;
@@ -352,6 +369,26 @@ bool ParseRecording(std::string_view text, Recording& recording, std::string& er
       if (++headerLinesRead == headerFieldCount) previous = recording.header.clockStart;
       continue;
     }
+    if (recording.events.empty() && body.substr(0, frontEndField.size()) == frontEndField) {
+      if (!ReadFrontEnd(body, recording.header, problem)) {
+        error = LineError(line, problem);
+        return false;
+      }
+      continue;
+    }
+    if (body.substr(0, 8) == "student ") {
+      RecordingHeader changed;
+      if (!ReadHeaderField(3, body, changed, problem)) {
+        error = LineError(line, problem);
+        return false;
+      }
+      RecordingEvent event;
+      event.kind = RecordingEvent::Kind::Student;
+      event.student = changed.session.student;
+      event.line = line;
+      recording.events.push_back(std::move(event));
+      continue;
+    }
     if (!ReadEventLine(body, line, previous, recording, problem)) {
       error = LineError(line, problem);
       return false;
@@ -390,6 +427,7 @@ void RecordingWriter::WriteHeader(const RecordingHeader& header) {
   Emit("student " + Quoted(header.session.student));
   Emit("exercise-name " + Quoted(header.session.exerciseName));
   Emit("exercise-text " + Quoted(header.session.exerciseText));
+  if (header.session.frontEnd == FrontEndKind::Browser) Emit(std::string(frontEndField) + "\"browser\"");
   previous_ = header.clockStart;
   pending_.clear();
 }
@@ -427,6 +465,8 @@ void RecordingWriter::Waited(std::uint16_t request, double ended, const std::vec
   }
   Emit(std::move(body));
 }
+
+void RecordingWriter::StudentChanged(const std::string& name) { Emit("student " + Quoted(name)); }
 
 void RecordingWriter::Ended() {
   std::string body = std::move(pending_);

@@ -10,6 +10,7 @@
 //   student "..." ...                  exercise name and exercise text
 //   exercise-name "..." ...
 //   exercise-text "..." ...
+//   front-end "browser" ...            only for a session the web page showed
 //   0 5 w 7f3e 0.5 a 1f00aa12          events, one line per host wait
 //   ...
 //   0.25 end 9a8b7c6d                  the program ended itself or was ended
@@ -33,6 +34,9 @@
 //   - "x CODE END" is a wait the host ended the program in (the window closed,
 //     the script ran out);
 //   - "end" is the last line: the program has ended.
+// A line `student "NAME"` between events says that the student's name changed
+// during the wait before it (the page's name field): Session().student is NAME
+// from there on.
 // A file that stops without "end" is a recording cut short, as a killed program
 // leaves it; a last line without its line break is a line cut in two.
 #pragma once
@@ -57,11 +61,12 @@ struct RecordingHeader {
 };
 
 struct RecordingEvent {
-  enum class Kind { Clock, Wait, End };
+  enum class Kind { Clock, Wait, Student, End };
   Kind kind = Kind::End;
   double clock = 0;                 // Clock: the reading; Wait: the host's clock at its end
   std::uint16_t request = 0;        // Wait: the code of what the console asked for
   std::vector<std::string> keys;    // Wait: the keys pushed during it
+  std::string student;              // Student: the name from here on
   bool endsProgram = false;         // Wait: the host ended the program in it
   int line = 0;                     // the line of the file it is on
 };
@@ -93,6 +98,8 @@ class RecordingWriter {
   void Reading(double clock);
   void Waited(std::uint16_t request, double ended, const std::vector<std::string>& keys, bool endsProgram);
   void Ended();
+  // The student's name changed during the last wait.
+  void StudentChanged(const std::string& name);
 
  private:
   void Emit(std::string body);

@@ -11,7 +11,8 @@
 #define ZEK_VERSION "unknown"
 #endif
 
-RecordingHost::RecordingHost(Host& inner, RecordingWriter& writer) : inner_(inner), writer_(writer) {
+RecordingHost::RecordingHost(Host& inner, RecordingWriter& writer)
+    : inner_(inner), writer_(writer), student_(Session().student) {
   ListenToPushedKeys([this](const std::string& key) { keys_.push_back(key); });
 }
 
@@ -34,6 +35,10 @@ void RecordingHost::Wait(const WaitRequest& request) {
   }
   // The end of the wait places it in time; the console does not get this reading.
   writer_.Waited(code, inner_.Now(), keys_, false);
+  if (Session().student != student_) {
+    student_ = Session().student;
+    writer_.StudentChanged(student_);
+  }
 }
 
 void RecordingHost::Present(const Screen& screen) { inner_.Present(screen); }

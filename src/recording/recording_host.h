@@ -11,6 +11,8 @@
 // Stands between the console and the real host: every clock reading and every
 // wait's outcome (the keys pushed during it, kept or dropped) goes to the
 // writer as it happens, and the console gets exactly what the real host gave.
+// A host that changes Session().student during a wait (the page's name field)
+// has the change written down after that wait.
 class RecordingHost : public Host {
  public:
   RecordingHost(Host& inner, RecordingWriter& writer);
@@ -26,6 +28,7 @@ class RecordingHost : public Host {
   Host& inner_;
   RecordingWriter& writer_;
   std::vector<std::string> keys_;  // pushed during the wait under way
+  std::string student_;            // Session().student as last written down
 };
 
 // What every front end runs to record: the header from the command-line text,

@@ -40,6 +40,9 @@ class ReplayHost : public Host {
     if (options_.pace != nullptr) Hold(request, event.clock);
     hostTime_ = event.clock;
     for (const std::string& key : event.keys) PushKey(key);
+    // A new name given during this wait holds from its end on, as it did live.
+    while (next_ < recording_.events.size() && recording_.events[next_].kind == RecordingEvent::Kind::Student)
+      Session().student = recording_.events[next_++].student;
     if (event.endsProgram) throw ProgramEnded{};
   }
 
@@ -88,6 +91,7 @@ class ReplayHost : public Host {
     switch (event.kind) {
       case RecordingEvent::Kind::Clock: return "a clock reading";
       case RecordingEvent::Kind::Wait: return "a wait";
+      case RecordingEvent::Kind::Student: return "a new student's name";
       case RecordingEvent::Kind::End: return "its end";
     }
     return "an event";

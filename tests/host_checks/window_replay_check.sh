@@ -38,12 +38,7 @@ for tool in Xvfb openbox xprop xdotool import convert python3; do
   command -v "$tool" >/dev/null || fail "$tool is missing (tools/deps.sh installs it)"
 done
 StartFreeXvfb "$work/xvfb.log" || fail "no free X display between :97 and :160"
-openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
+StartOpenbox "$work/openbox.log" || fail "openbox did not take the screen: $(cat "$work/openbox.log")"
 
 time_of_day() { date +%H:%M:%S.%N | awk -F: '{ printf "%.3f\n", $1 * 3600 + $2 * 60 + $3 }'; }
 
@@ -104,28 +99,28 @@ typed 12; key Return
 sleep 6.5
 capture run_start
 typed h; sleep 0.3; typed 010; key Return
-sleep 1.2
+sleep 0.6
 typed c; sleep 0.3; typed 020; key Return
-sleep 1.2
+sleep 0.6
 capture run_entries
 typed v
-sleep 0.8
+sleep 0.5
 capture vectors
 typed x
-sleep 1.2
+sleep 0.5
 typed g
-sleep 1
+sleep 0.6
 capture view_in_flight
 typed x
-sleep 1.5
+sleep 0.6
 key Escape
-sleep 1
+sleep 0.6
 capture report
 typed x
-sleep 1
+sleep 0.6
 capture view
 typed x
-sleep 1
+sleep 0.6
 capture another
 typed n; key Return
 wait_for_end '"another? no"'
@@ -156,12 +151,13 @@ grep -q 'Lt. Kim' "$work/pictures/run-1-debrief.svg" || fail "the replay's debri
 
 # ---- Killed: the recording replays as far as it goes, and says it stops early ----
 start_zek --record "$work/killed.zekrec"
-sleep 5.8
-key y; sleep 0.3; key y; sleep 0.3; key y; sleep 0.3; key Return
-sleep 0.6
+sleep 1.5
+key y  # typed during the title, so the recording has a key before it is cut
+sleep 1
 kill -KILL "$zek_pid"
 wait "$zek_pid" 2>/dev/null || true
 zek_pid=''
+grep -q ' y [0-9a-f]\{8\}$' "$work/killed.zekrec" || fail "the killed window's recording lacks the key typed a second before"
 status=0
 "$zek" --headless --replay "$work/killed.zekrec" --pictures "$work/killed" 2>"$work/killed.log" || status=$?
 [ "$status" -eq 0 ] || fail "the killed window's recording replayed with status $status: $(cat "$work/killed.log")"

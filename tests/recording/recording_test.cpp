@@ -422,6 +422,96 @@ TEST(Replay, AFileReplaysWithItsWatcherAndHeaderOrSaysWhyNot) {
   EXPECT_EQ(error, "recording " + bad + " line 1: not a ZEK recording (it does not begin with 'zek-recording')");
 }
 
+// A session the page showed says so in its recording, and its replay shows the
+// page's words again (page 4 names the page's way to the quick start), even in
+// a program that starts as the desktop's; a desktop recording has no such line.
+TEST(Replay, KeepsTheFrontEndThatShowedTheSession) {
+  for (const FrontEndKind kind : {FrontEndKind::Desktop, FrontEndKind::Browser}) {
+    SCOPED_TRACE(kind == FrontEndKind::Browser ? "browser" : "desktop");
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    ASSERT_TRUE(ParseScript("wait 4.5\ntype abc\nwait 0.5\n", commands, error)) << error;  // up to page 4
+    HeadlessHost host(std::move(commands), 43200, nullptr);
+    SetCommandLineText("");
+    Session() = SessionInputs{"2026-12-22", "", "", ""};
+    Session().frontEnd = kind;
+    ScreenAtEveryWait watched(host);
+    std::string text;
+    RecordingWriter writer(&AppendLine, &text);
+    RunRecordedProgramOn(watched, writer);
+    EXPECT_EQ(text.find("front-end \"browser\"") != std::string::npos, kind == FrontEndKind::Browser);
+
+    Session().frontEnd = FrontEndKind::Desktop;
+    Recording recording;
+    ASSERT_TRUE(ParseRecording(text, recording, error)) << error;
+    const Replayed replayed = Replay(recording);
+    EXPECT_EQ(replayed.outcome.error, "");
+    EXPECT_EQ(replayed.screens, watched.screens);
+    EXPECT_EQ(Session().frontEnd, kind);
+
+    // Any other front end is refused, naming its line.
+    std::vector<std::string> lines = Lines(text);
+    const auto after = std::find_if(lines.begin(), lines.end(),
+                                    [](const std::string& l) { return l.rfind("exercise-text", 0) == 0; });
+    ASSERT_NE(after, lines.end());
+    lines.insert(after + 1, "front-end \"tablet\" 00000000");
+    Recording refused;
+    EXPECT_FALSE(ParseRecording(Rechecksummed(lines), refused, error));
+    EXPECT_NE(error.find("line 8: the front end is neither"), std::string::npos) << error;
+  }
+  Session().frontEnd = FrontEndKind::Desktop;
+}
+
+namespace {
+
+// The page's name field: a host that gives the session a new student's name
+// during its tenth and thirtieth waits, and notes the name at every wait.
+class RenamingHost : public Host {
+ public:
+  explicit RenamingHost(Host& inner) : inner_(inner) {}
+  double Now() override { return inner_.Now(); }
+  void Wait(const WaitRequest& request) override {
+    names.push_back(Session().student);
+    inner_.Wait(request);
+    if (names.size() == 10) Session().student = "Lt. Kim";
+    if (names.size() == 30) Session().student = "Capt. \"Ace\" Ng";
+  }
+  void Present(const Screen& screen) override { inner_.Present(screen); }
+  std::vector<std::string> names;
+
+ private:
+  Host& inner_;
+};
+
+}  // namespace
+
+TEST(Replay, ANameGivenDuringTheSessionHoldsFromTheSameWaitOn) {
+  std::vector<ScriptCommand> commands;
+  std::string error;
+  ASSERT_TRUE(ParseScript(quickStartRun, commands, error)) << error;
+  HeadlessHost headless(std::move(commands), 43200, nullptr);
+  RenamingHost host(headless);
+  SetCommandLineText("q");
+  Session() = SessionInputs{"2026-12-22", "", "", ""};
+  std::string text;
+  RecordingWriter writer(&AppendLine, &text);
+  RunRecordedProgramOn(host, writer);
+  ASSERT_GT(host.names.size(), 30u);
+  EXPECT_NE(text.find("\nstudent \"Lt. Kim\" "), std::string::npos);
+  EXPECT_NE(text.find("\nstudent \"Capt. \\x22Ace\\x22 Ng\" "), std::string::npos);
+
+  Recording recording;
+  ASSERT_TRUE(ParseRecording(text, recording, error)) << error;
+  Session() = SessionInputs{};
+  std::vector<std::string> names;
+  ReplayOptions options;
+  options.onWait = [&names](double) { names.push_back(Session().student); };
+  const ReplayOutcome outcome = ReplayRecording(recording, "r.zekrec", options);
+  EXPECT_EQ(outcome.error, "");
+  names.pop_back();  // the call after the end
+  EXPECT_EQ(names, host.names);
+}
+
 namespace {
 
 // A line that names what it cannot read quotes it with its control characters escaped.

@@ -2,10 +2,13 @@
 //
 //   node measure_idle.js --site DIR --chromium CHROMIUM [--seconds 30] [--screenshots DIR]
 //
-// Opens the live page (real clock, real keys), presses its way through the
-// instruction pages into a run, then reads Chromium's Performance metrics
-// (TaskDuration, ScriptDuration) before and after the given seconds of idle
-// flight. With --screenshots it also saves the page at two window sizes.
+// First the baseline: about:blank for the given seconds. Then the live page (real
+// clock, real keys): it presses its way through the instruction pages into a run
+// and measures the same seconds of idle flight. Each figure is the CPU time of all
+// of the browser's processes (the browser, its renderers, GPU and utility
+// processes: every process under this one) from /proc, and for the page also
+// Chromium's own TaskDuration of its main thread. With --screenshots it also saves
+// the page at a few window sizes.
 "use strict";
 
 const fs = require("fs");
@@ -21,6 +24,45 @@ function Arguments() {
 }
 
 
+// user + system CPU seconds of every process descended from this one (the browser's).
+function BrowserCpuSeconds() {
+  const ticksPerSecond = 100;  // USER_HZ on Linux
+  const parents = new Map(), cpu = new Map();
+  for (const name of fs.readdirSync("/proc")) {
+    if (!/^[0-9]+$/.test(name)) continue;
+    let stat;
+    try {
+      stat = fs.readFileSync("/proc/" + name + "/stat", "utf8");
+    } catch (error) {
+      continue;  // gone meanwhile
+    }
+    const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    parents.set(Number(name), Number(fields[1]));
+    cpu.set(Number(name), (Number(fields[11]) + Number(fields[12])) / ticksPerSecond);
+  }
+  let total = 0, processes = 0;
+  for (const [pid, seconds] of cpu) {
+    for (let up = parents.get(pid); up !== undefined && up > 1; up = parents.get(up)) {
+      if (up === process.pid) {
+        total += seconds;
+        processes += 1;
+        break;
+      }
+    }
+  }
+  return { seconds: total, processes };
+}
+
+async function IdleCpu(what, seconds) {
+  const before = BrowserCpuSeconds();
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  const after = BrowserCpuSeconds();
+  const used = after.seconds - before.seconds;
+  console.log(what + ": " + used.toFixed(2) + " s of CPU in " + seconds + " s over " + after.processes +
+              " browser processes: " + (100 * used / seconds).toFixed(2) + "% of one core");
+  return used;
+}
+
 async function Metrics(session) {
   const { metrics } = await session.send("Performance.getMetrics");
   const byName = {};
@@ -34,7 +76,11 @@ async function Main() {
   const base = "http://127.0.0.1:" + server.address().port;
   const browser = await LaunchChromium(options.chromium);
   try {
+    const seconds = Number(options.seconds);
     const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+    await page.goto("about:blank");
+    await page.waitForTimeout(3000);  // the browser settles
+    const blank = await IdleCpu("about:blank (baseline)", seconds);
     await page.goto(base + "/index.html");
     await page.waitForTimeout(4500);  // the title
     for (const key of ["x", "x", "x", "x"]) {  // the four instruction pages
@@ -48,13 +94,13 @@ async function Main() {
     const session = await page.context().newCDPSession(page);
     await session.send("Performance.enable");
     const before = await Metrics(session);
-    const seconds = Number(options.seconds);
-    await page.waitForTimeout(seconds * 1000);
+    const run = await IdleCpu("the page in an idle run", seconds);
     const after = await Metrics(session);
+    console.log("the page above the baseline: " + (100 * (run - blank) / seconds).toFixed(2) + "% of one core");
     const task = after.TaskDuration - before.TaskDuration;
     const script = after.ScriptDuration - before.ScriptDuration;
     const wall = after.Timestamp - before.Timestamp;
-    console.log("idle run for " + wall.toFixed(1) + " s: TaskDuration " + (task * 1000).toFixed(1) + " ms (" +
+    console.log("the page's main thread alone over " + wall.toFixed(1) + " s: TaskDuration " + (task * 1000).toFixed(1) + " ms (" +
                 (100 * task / wall).toFixed(2) + "% of one core), ScriptDuration " + (script * 1000).toFixed(1) + " ms");
 
     if (options.screenshots) {

@@ -7,8 +7,9 @@
 // `zek --headless --replay FILE --pictures DIR --every 0.05`, and each canvas reading must be one
 // of the pictures within 0.3 s of its moment (the blinking input cursor, drawn over the canvas,
 // masked). Also: clicking the link does not take the keyboard from the trainer, the download
-// made during the session is the start of the one made after it, the student field's name is in
-// the recording, and each run offers its debrief map.
+// made during the session is the start of the one made after it, the student field's names (at
+// the start, and one typed during the session) are in the recording, and each run offers its
+// debrief map.
 "use strict";
 
 const childProcess = require("child_process");
@@ -82,6 +83,13 @@ async function CheckRecordingDownload(browser, base, options, tools) {
   await page.waitForTimeout(600);
   await Capture("setup_edited");
 
+  // A new name typed into the student field mid-session; ENTER there gives the
+  // keyboard back to the trainer, which never saw the name's keys.
+  await page.fill("#student", "Capt. Ng");
+  await page.press("#student", "Enter");
+  const focused = await page.evaluate(() => document.activeElement && document.activeElement.id);
+  if (focused !== "screen") Fail("recording: ENTER in the student field did not give the canvas the keyboard (" + focused + " has it)");
+
   // The download in the middle of the session; the keys still go to the trainer.
   const during = await Download(page, work, "during.zekrec");
   const beforeRun = await ReadCanvas(page);
@@ -118,8 +126,8 @@ async function CheckRecordingDownload(browser, base, options, tools) {
   if (map === null) {
     Fail("recording: no debrief map link after the run");
   } else if (!/^zek-\d{4}-\d\d-\d\d-\d{4}-run-1-debrief\.svg$/.test(map.name) || !map.svg.includes("<svg") ||
-             !map.svg.includes("Distance from fix") || !map.svg.includes("Lt. Kim")) {
-    Fail("recording: the debrief map link " + JSON.stringify(map.text) + " (" + map.name + ") is not run 1's map for Lt. Kim");
+             !map.svg.includes("Distance from fix") || !map.svg.includes("Capt. Ng")) {
+    Fail("recording: the debrief map link " + JSON.stringify(map.text) + " (" + map.name + ") is not run 1's map for Capt. Ng");
   }
 
   await press(["n", "Enter"]);
@@ -139,7 +147,10 @@ async function CheckRecordingDownload(browser, base, options, tools) {
   if (duringText.length === 0 || !afterText.startsWith(duringText) || afterText.length <= duringText.length) {
     Fail("recording: the download during the session is not the beginning of the one after it");
   }
-  if (!/\nstudent "Lt\. Kim" [0-9a-f]{8}\n/.test(afterText)) Fail("recording: the student field's name is not in the recording");
+  if (!/\nstudent "Lt\. Kim" [0-9a-f]{8}\n/.test(afterText)) Fail("recording: the student field's name at the start is not in the recording");
+  if (!/\nstudent "Capt\. Ng" [0-9a-f]{8}\n/.test(afterText.slice(afterText.indexOf("exercise-text")))) {
+    Fail("recording: the name typed into the student field during the session is not in the recording");
+  }
   if (!/ end [0-9a-f]{8}\n$|^end [0-9a-f]{8}\n$/m.test(afterText.slice(afterText.lastIndexOf("\n", afterText.length - 2) + 1))) {
     Fail("recording: the recording made after the session does not end with its end line");
   }

@@ -198,14 +198,16 @@ void SdlHost::ComposeRow(int sourceRow, std::uint32_t* out) const {
     if (underline && column >= cursorLeft && column < cursorLeft + cellWidth) return cursorColour;
     return picture_[sourceRow][column] & 15;
   };
+  std::uint32_t palette[16];
+  for (int colour = 0; colour < 16; ++colour) palette[colour] = Argb(colour);
   for (std::size_t column = 0; column < taps_.size(); ++column) {
     const ColumnTap& tap = taps_[column];
-    const std::uint32_t left = Argb(colourAt(tap.left));
+    const std::uint32_t left = palette[colourAt(tap.left)];
     if (tap.rightWeight == 0) {
       out[column] = left;
       continue;
     }
-    const std::uint32_t right = Argb(colourAt(tap.right));
+    const std::uint32_t right = palette[colourAt(tap.right)];
     const std::uint32_t w = tap.rightWeight;
     std::uint32_t mixed = 0xFF000000u;
     for (int shift = 0; shift <= 16; shift += 8) {
@@ -236,10 +238,12 @@ void SdlHost::Show() {
 
   std::vector<SDL_Rect> spans;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  int composed = -1;  // the source row in rowPixels_: target rows next to each other often share one
   for (int row = 0; row < layout_.height; ++row) {
     const int source = SourceRowOf(row, layout_.height);
     if (!rowStale_[source]) continue;
-    ComposeRow(source, rowPixels_.data());
+    if (source != composed) ComposeRow(source, rowPixels_.data());
+    composed = source;
     auto* target = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(layout_.y + row) * surface->pitch +
                    static_cast<std::size_t>(layout_.x) * surface->format->BytesPerPixel;
     SDL_ConvertPixels(layout_.width, 1, SDL_PIXELFORMAT_ARGB8888, rowPixels_.data(),

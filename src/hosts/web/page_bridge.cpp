@@ -129,6 +129,7 @@ std::string PageSessionDate() {
 }
 
 std::string PageAspect() { return TextFromPage(zek_page_aspect_length, zek_page_aspect_copy); }
+
 std::string PageExerciseText() { return TextFromPage(zek_page_exercise_length, zek_page_exercise_copy); }
 
 void PageShowExercise(const std::string& title, const std::string& notes) {

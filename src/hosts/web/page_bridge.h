@@ -17,6 +17,7 @@ std::string PageSessionDate();
 // The proportions the page shows the canvas at: "4:3" for the classic ones
 // (the address's aspect=4:3), "" for round instruments.
 std::string PageAspect();
+
 // The exercise the page's address gives (?exercise=TOML or the short form
 // ?fix=090/30&start=...), as TOML text; "" without one.
 std::string PageExerciseText();

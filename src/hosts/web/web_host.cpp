@@ -5,7 +5,9 @@
 #include <limits>
 #include <string>
 
+#include "exercise/session_inputs.h"
 #include "hosts/web/page_bridge.h"
+#include "hosts/web/page_recording.h"
 
 namespace {
 
@@ -43,6 +45,12 @@ bool WebHost::TakePageKeys() {
 }
 
 void WebHost::Wait(const WaitRequest& request) {
+  WaitOnPage(request);
+  const std::string student = PageStudentName();
+  if (student != Session().student) Session().student = student;
+}
+
+void WebHost::WaitOnPage(const WaitRequest& request) {
   if (TakePageKeys()) return;
   const double now = Now();
   const double deadline = std::isnan(request.deadline) ? std::numeric_limits<double>::infinity()

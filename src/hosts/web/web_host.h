@@ -14,13 +14,16 @@ void ConvertToCanvasFrame(const Screen& screen, CanvasFrame& frame);
 class WebHost : public Host {
  public:
   double Now() override;
-  // Sleeps on the page (no busy loop) until a key or the deadline.
+  // Sleeps on the page (no busy loop) until a key or the deadline. A name
+  // typed into the page's student field meanwhile is the session's student
+  // from the end of the wait on (a recording writes the change down).
   void Wait(const WaitRequest& request) override;
   void Present(const Screen& screen) override;
 
  private:
   // Hands the keys the page has queued to the console; true when there were any.
   bool TakePageKeys();
+  void WaitOnPage(const WaitRequest& request);
 
   CanvasFrame frame_{};
   double lastYield_ = 0;
