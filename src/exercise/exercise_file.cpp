@@ -32,6 +32,113 @@ const char* const knownKeys =
     "title, notes, airspeed, slew, fix, start, wind, actual_wind, seed, heading, course, bars";
 
 // A problem of the text; line 0 when no line can be named.
+// toml++ 3.3 asks of a character beyond ASCII whether it is a blank wherever
+// TOML allows one, and for many of them (an accented letter among them) that
+// question reaches a point the library marks unreachable: undefined behaviour.
+// None of those characters is a blank. So before the library reads the text,
+// each of them is replaced by a stand-in from the private use area that the
+// library classifies safely and alike (not a blank, not a key letter, fine in
+// texts and comments), and every text that comes out of the library, values,
+// keys and messages, has the stand-ins turned back.
+constexpr char32_t standInBase = 0xF0000;
+constexpr char32_t firstReplaced = 0xA0;
+constexpr char32_t lastReplaced = 0xFEFF;
+constexpr char32_t lastStandIn = standInBase + (lastReplaced - firstReplaced);
+
+// The blanks beyond ASCII that the library knows, which it classifies safely.
+bool IsBlankBeyondAscii(char32_t c) {
+  return c == 0xA0 || c == 0x1680 || c == 0x180E || (c >= 0x2000 && c <= 0x200B) || c == 0x202F ||
+         c == 0x205F || c == 0x2060 || c == 0x3000 || c == 0xFEFF;
+}
+
+// The code point of the well-formed UTF-8 sequence at text[at] and its length, or length 0.
+std::size_t DecodeAt(std::string_view text, std::size_t at, char32_t& c) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+  if (lead >= 0xF5) length = 0;
+  if (length == 0 || at + length > text.size()) return 0;
+  c = lead & (0xFF >> (length + 1));
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (byte(at + i) & 0x3F);
+  }
+  const char32_t shortest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+  if (c < shortest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  return length;
+}
+
+void Encode(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The text with each character the library cannot classify safely replaced by
+// its stand-in; false when the text holds a stand-in itself (the line in line).
+bool WithStandIns(std::string_view text, std::string& out, int& line) {
+  out.clear();
+  out.reserve(text.size() + text.size() / 2);
+  line = 1;
+  for (std::size_t at = 0; at < text.size();) {
+    char32_t c = 0;
+    const std::size_t length = static_cast<unsigned char>(text[at]) >= 0x80 ? DecodeAt(text, at, c) : 0;
+    if (length == 0) {
+      if (text[at] == '\n') ++line;
+      out += text[at++];
+      continue;
+    }
+    if (c >= standInBase && c <= lastStandIn) return false;
+    if (c >= firstReplaced && c <= lastReplaced && !IsBlankBeyondAscii(c)) {
+      Encode(standInBase + (c - firstReplaced), out);
+    } else {
+      out.append(text.substr(at, length));
+    }
+    at += length;
+  }
+  return true;
+}
+
+// A text the library gave back, with the stand-ins turned back into their characters.
+std::string WithoutStandIns(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    char32_t c = 0;
+    const std::size_t length = static_cast<unsigned char>(text[at]) >= 0xF0 ? DecodeAt(text, at, c) : 0;
+    if (length != 0 && c >= standInBase && c <= lastStandIn) {
+      Encode(firstReplaced + (c - standInBase), out);
+      at += length;
+    } else {
+      out += text[at++];
+    }
+  }
+  return out;
+}
+
+// Every text value of a parsed table, in tables and arrays, with its stand-ins turned back.
+void TurnBackStandIns(toml::node& node) {
+  if (toml::table* table = node.as_table()) {
+    for (auto&& [key, value] : *table) TurnBackStandIns(value);
+  } else if (toml::array* array = node.as_array()) {
+    for (toml::node& element : *array) TurnBackStandIns(element);
+  } else if (toml::value<std::string>* text = node.as_string()) {
+    text->get() = WithoutStandIns(text->get());
+  }
+}
+
 struct Problem {
   int line = 0;
   std::string what;
@@ -86,7 +193,7 @@ class KeyReader {
   bool Read(const toml::table& table) {
     for (auto&& [key, node] : table) {
       line_ = LineOf(node);
-      key_ = std::string(key.str());
+      key_ = WithoutStandIns(key.str());
       if (!ReadKey(node)) return false;
     }
     return true;
@@ -363,12 +470,20 @@ bool ReadExercise(std::string_view toml, const std::string& name, Exercise& exer
     error = Message(name, {0, "not TOML (a text file holds no zero bytes)"});
     return false;
   }
-  toml::parse_result parsed = toml::parse(toml, std::string_view(name));
-  if (!parsed) {
-    const toml::parse_error& failure = parsed.error();
-    error = Message(name, {static_cast<int>(failure.source().begin.line), ParseProblem(failure.description())});
+  std::string readable;
+  int standInLine = 0;
+  if (!WithStandIns(toml, readable, standInLine)) {
+    error = Message(name, {standInLine, "not TOML for this reader (a character of the private use area from U+F0000)"});
     return false;
   }
+  toml::parse_result parsed = toml::parse(readable, std::string_view(name));
+  if (!parsed) {
+    const toml::parse_error& failure = parsed.error();
+    error = Message(name, {static_cast<int>(failure.source().begin.line),
+                           ParseProblem(WithoutStandIns(failure.description()))});
+    return false;
+  }
+  TurnBackStandIns(parsed.table());
   Exercise read;
   KeyReader reader(read);
   if (!reader.Read(parsed.table()) || !reader.CheckTogether(parsed.table())) {
