@@ -160,12 +160,14 @@ int InWindow(bool fullscreen, ShownAspect aspect, Session&& session) {
   SDL_SetWindowMinimumSize(sdl.window, screenWidth, ShownHeightAt(screenWidth, aspect));
   if (fullscreen) SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
 
-  if (SDL_GetWindowSurface(sdl.window) == nullptr) return CannotOpen();
+  SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
+  if (surface == nullptr) return CannotOpen();
+  SdlHost host(sdl.window, aspect);
+  host.FaultInSurfaceMeanwhile(surface);
   SDL_ShowWindow(sdl.window);
   if (fullscreen) SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
 
-  SdlHost host(sdl.window, aspect);
   if (!fullscreen) host.FitFrameWhenKnown([window = sdl.window, aspect] { return FitFrameOnDisplay(window, aspect); });
   if (signals.Signalled()) return 0;
   return session(host);

@@ -62,6 +62,15 @@ double WindowClock::Now() const {
 
 SdlHost::SdlHost(SDL_Window* window, ShownAspect aspect) : window_(window), aspect_(aspect) {}
 
+SdlHost::~SdlHost() {
+  if (faultingIn_.joinable()) faultingIn_.join();
+}
+
+void SdlHost::FaultInSurfaceMeanwhile(SDL_Surface* surface) {
+  if (faultingIn_.joinable()) faultingIn_.join();
+  faultingIn_ = std::thread([surface] { FaultInAtOnce(surface); });
+}
+
 double SdlHost::Now() { return clock_.Now(); }
 
 void SdlHost::Present(const Screen& screen) {
@@ -240,6 +249,7 @@ void SdlHost::ComposeRow(int sourceRow, std::uint32_t* out) const {
 // Brings the window up to date: the rows that changed, or everything after a
 // new size; does nothing when nothing changed.
 void SdlHost::Show() {
+  if (faultingIn_.joinable()) faultingIn_.join();  // before the surface can be made anew
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
   if (surface->w != surfaceWidth_ || surface->h != surfaceHeight_) windowStale_ = true;

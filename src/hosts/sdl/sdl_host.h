@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "console/console.h"
@@ -34,12 +35,17 @@ class SdlHost : public Host {
   SdlHost(SDL_Window* window, ShownAspect aspect);
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
+  ~SdlHost() override;
 
   double Now() override;
   void Wait(const WaitRequest& request) override;
   void Present(const Screen& screen) override;
 
   void ToggleFullScreen();
+  // Faults the window's new surface in on a thread of its own while the caller
+  // goes on (showing the window waits for the display, with a window manager
+  // for the manager); the first drawing waits until it is done.
+  void FaultInSurfaceMeanwhile(SDL_Surface* surface);
   // The front end's fitting of the window to the window manager's frame, which
   // arrives some time after the window is shown, or never: asked after every
   // wake-up until it answers true. For the first second the host wakes often
@@ -66,6 +72,7 @@ class SdlHost : public Host {
   SDL_Window* window_;
   ShownAspect aspect_;
   WindowClock clock_;
+  std::thread faultingIn_;          // FaultInSurfaceMeanwhile's, until the first drawing
   std::function<bool()> fitFrame_;  // empty once the frame is fitted
   double fitFrameUntil_ = 0;        // host seconds: the short wake-ups end here
 
