@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -51,8 +53,13 @@ std::string Written(const toml::node& node) {
   if (const auto* text = node.as_string()) return "\"" + ShownText(text->get()) + "\"";
   if (const auto* whole = node.as_integer()) return std::to_string(whole->get());
   if (const auto* real = node.as_floating_point()) {
+    // The fewest digits that read back as the same number, so a value just
+    // over a limit is never quoted as the limit itself.
     char out[64];
-    std::snprintf(out, sizeof out, "%g", real->get());
+    for (int digits = 6; digits <= 17; ++digits) {
+      std::snprintf(out, sizeof out, "%.*g", digits, real->get());
+      if (!std::isfinite(real->get()) || std::strtod(out, nullptr) == real->get()) break;
+    }
     return out;
   }
   return TypeName(node);
