@@ -20,6 +20,7 @@
 #include "console/shown_text.h"
 #include "exercise/exercise_file.h"
 #include "exercise/session_inputs.h"
+#include "flow/driver.h"
 #include "flow/exercise_setup.h"
 #include "flow/results_log.h"
 #include "hosts/headless/class_debrief.h"
@@ -138,7 +139,7 @@ int ReadOptions(int argc, char** argv, Options& options) {
                             name == "--replay" || name == "--pictures" || name == "--every" ||
                             name == "--exercise" || name == "--results" || name == "--debrief" ||
                             name == "--aspect";
-    if (attached && !takesValue) return Refuse(std::string(name) + " takes no value");
+    if (attached && !takesValue) return Refuse(ShownText(name) + " takes no value");
     std::string value;
     if (takesValue) {
       if (attached) {
@@ -185,7 +186,7 @@ int ReadOptions(int argc, char** argv, Options& options) {
       double seconds = 0;
       if (!ParseDecimalSeconds(value, seconds))
         return Refuse("--clock needs seconds since midnight, a number >= 0 such as 43200, not '" +
-                      value + "'");
+                      ShownText(value) + "'");
       options.clock = seconds;
     } else if (name == "--student") {
       if (options.student) return Refuse("--student is given twice");
@@ -209,7 +210,7 @@ int ReadOptions(int argc, char** argv, Options& options) {
         return Refuse("--every needs seconds of session time, a number >= 0.05 such as 10, not '" + ShownText(value) + "'");
       options.every = seconds;
     } else {
-      return Refuse("unknown option " + std::string(name) + " (see zek --help)");
+      return Refuse("unknown option " + ShownText(name) + " (see zek --help)");
     }
   }
 
@@ -260,7 +261,7 @@ int ReadOptions(int argc, char** argv, Options& options) {
   if (!options.headless && options.clock) return Refuse("--clock needs --headless");
   if (options.headless && options.fullscreen)
     return Refuse("--fullscreen is for the desktop window, not for --headless");
-  if (options.exercise && (options.text == "q" || options.text == "Q"))
+  if (options.exercise && IsQuickStartText(options.text))
     return Refuse("--exercise and the quick start 'q' are two ways of setting up one run; give one of them");
   return -1;
 }

@@ -46,6 +46,10 @@ expect 2 "cannot write no-such-folder/page1.txt: No such file or directory" --he
 expect 2 "cannot write no-such-folder/page1.png: No such file or directory" --headless --script unwritable-png.script
 expect 2 "unknown option --bogus" --bogus
 expect 2 "unknown option -x" -x q
+expect 2 "unknown option --\\x1B[2J (see" "$(printf -- '--\033[2J')"
+expect 2 "--\\x1B[2J takes no value" "$(printf -- '--\033[2J=1')"
+expect 2 "--clock needs seconds since midnight, a number >= 0 such as 43200, not '\\x1B[2J'" \
+  --headless --script fine.script --clock "$(printf '\033[2J')"
 expect 2 "--script needs a value" --headless --script
 expect 2 "--clock needs seconds" --headless --script fine.script --clock -5
 expect 2 "--clock needs seconds" --headless --script fine.script --clock 1e3

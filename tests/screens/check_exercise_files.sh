@@ -53,6 +53,7 @@ expect_refused "cannot read exercise missing.toml: No such file or directory" --
 expect_refused "cannot read exercise folder.toml: Is a directory" --headless --script fly.script --exercise folder.toml
 expect_refused "--exercise and the quick start 'q' are two ways" --headless --script fly.script --exercise "$examples/straight.toml" q
 expect_refused "--exercise and the quick start 'q' are two ways" --exercise "$examples/straight.toml" Q
+expect_refused "--exercise and the quick start 'q' are two ways" --exercise "$examples/straight.toml" "  q"
 expect_refused "--exercise needs a value" --headless --script fly.script --exercise
 expect_refused "--exercise is given twice" --exercise a.toml --exercise b.toml
 expect_refused "--results is given twice" --results a.csv --results b.csv
