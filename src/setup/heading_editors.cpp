@@ -10,7 +10,6 @@
 namespace {
 
 constexpr float fullCircle = 360;
-constexpr float halfCircle = 180;
 constexpr double refusalSeconds = 3;
 
 // The answers to the method questions, compared exactly with what was typed.
@@ -105,8 +104,7 @@ void EditCourseSelect(float& fixRadial, float& courseSelect) {
       return;
     }
     if (courseMethod == reciprocalCourse) {
-      courseSelect = fixRadial - halfCircle;
-      if (courseSelect < 0) courseSelect += fullCircle;
+      courseSelect = ReciprocalOfRadial(fixRadial);
       return;
     }
     if (courseMethod != manualCourse) {
