@@ -10,33 +10,15 @@ if [ $# -ne 1 ]; then
   exit 2
 fi
 zek=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+# shellcheck source=check_common.sh
+source "$(dirname "$0")/check_common.sh"
+enter_scratch_folder
 
 printf 'wait 1\njump 3\n' >unknown.script
 printf 'wait 5\ntext no-such-folder/page1.txt\n' >unwritable.script
 printf 'wait 5\nscreen no-such-folder/page1.png\n' >unwritable-png.script
 printf 'wait 1\n' >fine.script
 mkdir folder.script
-
-failed=0
-# expect STATUS FRAGMENT ARGUMENTS...: the status, and a fragment of the one line on standard error.
-expect() {
-  local want=$1 fragment=$2
-  shift 2
-  "$zek" "$@" >out.txt 2>err.txt
-  local status=$?
-  local lines
-  lines=$(wc -l <err.txt)
-  if [ $status -ne "$want" ] || [ "$lines" -ne 1 ] || ! grep -q '^zek: ' err.txt ||
-     ! grep -qF -- "$fragment" err.txt; then
-    echo "FAIL: zek $* gave status $status (wanted $want) and on standard error:"
-    cat err.txt
-    echo "  (wanted one line starting 'zek: ' containing: $fragment)"
-    failed=1
-  fi
-}
 
 expect 2 "cannot read script missing-file: No such file or directory" --headless --script missing-file
 expect 2 "cannot read script folder.script: Is a directory" --headless --script folder.script

@@ -11,9 +11,9 @@ if [ $# -ne 2 ]; then
 fi
 zek=$(realpath "$1")
 examples=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+# shellcheck source=check_common.sh
+source "$(dirname "$0")/check_common.sh"
+enter_scratch_folder
 
 # Title and pages, the setup menu, the run to its report, the closing view, no more.
 printf 'wait 4.5\ntype abcd\nwait 0.5\ntype 12\\n\nwait 8000\nkey ENTER\nwait 1\nkey ENTER\nwait 1\ntype n\\n\n' >fly.script
@@ -23,25 +23,20 @@ printf 'fix = "090/30"\nstart = "180/60"\nairspeed = 50\n' >slow.toml
 printf 'not an exercise\n' >garbage.toml
 mkdir folder.toml
 
-failed=0
 fail() {
   echo "FAIL: $*"
   failed=1
 }
 
-# expect FRAGMENT ARGUMENTS...: status 2, one line on standard error holding the
+# expect_refused FRAGMENT ARGUMENTS...: status 2, one line on standard error holding the
 # fragment, nothing on standard output, and no results file written.
 expect_refused() {
-  local fragment=$1
-  shift
   rm -f refused.csv
-  "$zek" "$@" >out.txt 2>err.txt
-  local status=$?
-  if [ $status -ne 2 ] || [ "$(wc -l <err.txt)" -ne 1 ] || ! grep -q '^zek: ' err.txt ||
-     ! grep -qF -- "$fragment" err.txt || [ -s out.txt ] || [ -e refused.csv ]; then
-    echo "FAIL: zek $* gave status $status and on standard error:"
-    cat err.txt
-    echo "  (wanted status 2, one line containing: $fragment; nothing flown or written)"
+  expect 2 "$@" || return
+  if [ -s out.txt ] || [ -e refused.csv ]; then
+    echo "FAIL: zek ${*:2} flew or wrote something: on standard output"
+    cat out.txt
+    [ -e refused.csv ] && echo "  and it wrote refused.csv"
     failed=1
   fi
 }
