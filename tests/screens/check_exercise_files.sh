@@ -43,6 +43,9 @@ expect_refused() {
 
 expect_refused "zek: exercise slow.toml line 3: airspeed = 50: the true airspeed is 60 to 999 knots" \
   --headless --script fly.script --exercise slow.toml --results refused.csv
+printf 'jump 3\n' >bad.script
+expect_refused "script line 1: unknown command 'jump'" --headless --script bad.script --results refused.csv
+expect_refused "cannot read script missing.script" --headless --script missing.script --results refused.csv
 expect_refused "zek: exercise garbage.toml line 1: not TOML" --headless --script fly.script --exercise garbage.toml
 expect_refused "cannot read exercise missing.toml: No such file or directory" --headless --script fly.script --exercise missing.toml
 expect_refused "cannot read exercise folder.toml: Is a directory" --headless --script fly.script --exercise folder.toml
