@@ -20,6 +20,7 @@
 #include "console/shown_text.h"
 #include "exercise/exercise_file.h"
 #include "exercise/session_inputs.h"
+#include "flow/driver.h"
 #include "flow/exercise_setup.h"
 #include "flow/results_log.h"
 #include "hosts/headless/class_debrief.h"
@@ -272,7 +273,7 @@ int ReadOptions(int argc, char** argv, Options& options) {
   if (!options.headless && options.clock) return Refuse("--clock needs --headless");
   if (options.headless && options.fullscreen)
     return Refuse("--fullscreen is for the desktop window, not for --headless");
-  if (options.exercise && (options.text == "q" || options.text == "Q"))
+  if (options.exercise && IsQuickStartText(options.text))
     return Refuse("--exercise and the quick start 'q' are two ways of setting up one run; give one of them");
   return -1;
 }

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -12,19 +14,11 @@
 #define TOML_ENABLE_FORMATTERS 0
 #include <toml++/toml.h>
 
-#include "console/rounding.h"
 #include "console/shown_text.h"
+#include "exercise/setup_limits.h"
 
 namespace {
 
-constexpr float lowestAirspeed = 60;
-constexpr float highestAirspeed = 999;
-constexpr float lowestSlew = 0.1f;
-constexpr float highestSlew = 9.9f;
-constexpr int highestDirection = 360;
-constexpr int highestDme = 200;
-constexpr float highestWindSpeed = 300;
-constexpr float forecastShareOfAirspeed = 0.75f;
 constexpr std::size_t titleLengthLimit = 120;
 constexpr std::size_t notesLengthLimit = 4000;
 
@@ -166,8 +160,13 @@ std::string Written(const toml::node& node) {
   if (const auto* text = node.as_string()) return "\"" + ShownText(text->get()) + "\"";
   if (const auto* whole = node.as_integer()) return std::to_string(whole->get());
   if (const auto* real = node.as_floating_point()) {
+    // The fewest digits that read back as the same number, so a value just
+    // over a limit is never quoted as the limit itself.
     char out[64];
-    std::snprintf(out, sizeof out, "%g", real->get());
+    for (int digits = 6; digits <= 17; ++digits) {
+      std::snprintf(out, sizeof out, "%.*g", digits, real->get());
+      if (!std::isfinite(real->get()) || std::strtod(out, nullptr) == real->get()) break;
+    }
     return out;
   }
   return TypeName(node);
@@ -305,7 +304,7 @@ class KeyReader {
   bool ReadAirspeed(const toml::node& node) {
     const auto* whole = node.as_integer();
     if (whole == nullptr) return WrongType(node, "a whole number of knots, 60 to 999");
-    if (whole->get() < lowestAirspeed || whole->get() > highestAirspeed)
+    if (whole->get() < lowestTrueAirspeed || whole->get() > highestTrueAirspeed)
       return Refuse(node, "the true airspeed is 60 to 999 knots");
     exercise_.trueAirspeed = static_cast<float>(whole->get());
     return true;
@@ -322,7 +321,7 @@ class KeyReader {
     }
     // As the slew editor compares: the answer as the program holds it.
     const auto held = static_cast<float>(std::clamp(slew, -1e30, 1e30));
-    if (!std::isfinite(slew) || held < lowestSlew || held > highestSlew)
+    if (!std::isfinite(slew) || held < lowestSlewRatio || held > highestSlewRatio)
       return Refuse(node, "the slew ratio is 0.1 to 9.9");
     exercise_.slewRatio = held;
     return true;
@@ -392,7 +391,7 @@ class KeyReader {
     } else {
       return WrongType(node, wanted);
     }
-    if (direction < 0 || direction > highestDirection) return Refuse(node, "expected " + wanted);
+    if (direction < lowestDirection || direction > highestDirection) return Refuse(node, "expected " + wanted);
     value = static_cast<float>(direction);
     return true;
   }
@@ -452,13 +451,6 @@ std::string Message(const std::string& name, const Problem& problem) {
 }
 
 }  // namespace
-
-float ForecastWindLimit(float trueAirspeed) {
-  const auto limit = static_cast<float>(RoundHalfToEven(trueAirspeed * forecastShareOfAirspeed));
-  return std::min(limit, highestWindSpeed);
-}
-
-float ActualWindLimit(float trueAirspeed) { return std::min(trueAirspeed - 1, highestWindSpeed); }
 
 bool ReadExercise(std::string_view toml, const std::string& name, Exercise& exercise,
                   std::string& error) {

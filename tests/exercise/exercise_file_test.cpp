@@ -120,6 +120,8 @@ TEST(ExerciseFile, BadFilesAreRefusedNamingTheLineAndTheKey) {
       {"airspeed = \"420\"", "line 3: airspeed must be a whole number of knots, 60 to 999, not a text"},
       {"slew = 0.05", "line 3: slew = 0.05: the slew ratio is 0.1 to 9.9"},
       {"slew = 10", "line 3: slew = 10: the slew ratio is 0.1 to 9.9"},
+      {"slew = 9.9000001", "line 3: slew = 9.9000001: the slew ratio is 0.1 to 9.9"},
+      {"slew = 0.0999999", "line 3: slew = 0.0999999: the slew ratio is 0.1 to 9.9"},
       {"slew = nan", "line 3: slew = nan: the slew ratio"},
       {"slew = true", "line 3: slew must be a number, 0.1 to 9.9, not true or false"},
       {"fix = \"361/30\"", "line 3: the key 'fix' is given twice"},

@@ -10,9 +10,9 @@ if [ $# -ne 1 ]; then
   exit 2
 fi
 zek=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+# shellcheck source=check_common.sh
+source "$(dirname "$0")/check_common.sh"
+enter_scratch_folder
 
 printf 'wait 1\njump 3\n' >unknown.script
 printf 'wait 5\ntext no-such-folder/page1.txt\n' >unwritable.script
@@ -23,24 +23,6 @@ printf 'wait 1\nty\rpe x\n' >carriage-return.script
 printf 'wait 9999999\nwait 1.5\n' >long-waits.script
 mkdir folder.script
 
-failed=0
-# expect STATUS FRAGMENT ARGUMENTS...: the status, and a fragment of the one line on standard error.
-expect() {
-  local want=$1 fragment=$2
-  shift 2
-  "$zek" "$@" >out.txt 2>err.txt
-  local status=$?
-  local lines
-  lines=$(wc -l <err.txt)
-  if [ $status -ne "$want" ] || [ "$lines" -ne 1 ] || ! grep -q '^zek: ' err.txt ||
-     ! grep -qF -- "$fragment" err.txt; then
-    echo "FAIL: zek $* gave status $status (wanted $want) and on standard error:"
-    cat err.txt
-    echo "  (wanted one line starting 'zek: ' containing: $fragment)"
-    failed=1
-  fi
-}
-
 expect 2 "cannot read script missing-file: No such file or directory" --headless --script missing-file
 expect 2 "cannot read script folder.script: Is a directory" --headless --script folder.script
 expect 2 "script line 2: unknown command 'jump'" --headless --script unknown.script
@@ -49,6 +31,10 @@ expect 2 "cannot write no-such-folder/page1.txt: No such file or directory" --he
 expect 2 "cannot write no-such-folder/page1.png: No such file or directory" --headless --script unwritable-png.script
 expect 2 "unknown option --bogus" --bogus
 expect 2 "unknown option -x" -x q
+expect 2 "unknown option --\\x1B[2J (see" "$(printf -- '--\033[2J')"
+expect 2 "--\\x1B[2J takes no value" "$(printf -- '--\033[2J=1')"
+expect 2 "--clock needs seconds since midnight, a number from 0 up to (not including) 86400 such as 43200, not '\\x1B[2J'" \
+  --headless --script fine.script --clock "$(printf '\033[2J')"
 expect 2 "--script needs a value" --headless --script
 expect 2 "--clock needs seconds" --headless --script fine.script --clock -5
 expect 2 "--clock needs seconds" --headless --script fine.script --clock 1e3
