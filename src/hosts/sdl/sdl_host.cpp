@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <system_error>
 #include <utility>
 
 #include <sys/mman.h>
@@ -68,7 +69,11 @@ SdlHost::~SdlHost() {
 
 void SdlHost::FaultInSurfaceMeanwhile(SDL_Surface* surface) {
   if (faultingIn_.joinable()) faultingIn_.join();
-  faultingIn_ = std::thread([surface] { FaultInAtOnce(surface); });
+  try {
+    faultingIn_ = std::thread([surface] { FaultInAtOnce(surface); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the first drawing faults the surface in itself.
+  }
 }
 
 double SdlHost::Now() { return clock_.Now(); }
