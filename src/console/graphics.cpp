@@ -460,6 +460,40 @@ void SetPixel(double x, double y, int colour) {
   console.screenChanged = true;
 }
 
+namespace {
+
+// The fill of FloodFill when its fill colour is its border colour: the same runs in
+// the same order, with the colour of a pixel as its only mark.
+void FillBoundedByFillColour(long seedColumn, long seedRow, std::uint8_t colour) {
+  static std::vector<std::int32_t> pending;  // the first pixel of runs still to fill
+  std::uint8_t* const picture = &Console().screen.pixels[0][0];
+  pending.clear();
+  pending.push_back(static_cast<std::int32_t>(seedRow * screenWidth + seedColumn));
+  while (!pending.empty()) {
+    const std::int32_t at = pending.back();
+    pending.pop_back();
+    if (picture[at] == colour) continue;
+    const int row = at / screenWidth;
+    std::uint8_t* const line = picture + row * screenWidth;
+    int left = at - row * screenWidth, right = left;
+    while (left > 0 && line[left - 1] != colour) --left;
+    while (right < screenWidth - 1 && line[right + 1] != colour) ++right;
+    std::memset(line + left, colour, static_cast<std::size_t>(right - left + 1));
+    for (const int next : {row - 1, row + 1}) {
+      if (next < 0 || next >= screenHeight) continue;
+      const std::uint8_t* const neighbours = picture + next * screenWidth;
+      bool inRun = false;
+      for (int c = left; c <= right; ++c) {
+        const bool o = neighbours[c] != colour;
+        if (o && !inRun) pending.push_back(static_cast<std::int32_t>(next * screenWidth + c));
+        inRun = o;
+      }
+    }
+  }
+}
+
+}  // namespace
+
 // Fills the 4-connected region of pixels not of the border colour around the seed,
 // a run of a row at a time. A pixel already of the fill colour is filled through,
 // so visited pixels are marked apart from their colour: in marks kept from fill to
@@ -471,6 +505,13 @@ void FloodFill(double x, double y, int fillColour, int borderColour) {
   const std::uint8_t border = PaletteIndex(borderColour);
   auto& pixels = Console().screen.pixels;
   if (pixels[seedRow][seedColumn] == border) return;
+  // When the fill colour is the border colour, a filled pixel is a border pixel and
+  // so closed to the fill by its colour alone: such a fill needs no marks.
+  if (fill == border) {
+    FillBoundedByFillColour(seedColumn, seedRow, fill);
+    TouchScreen();
+    return;
+  }
 
   static std::uint16_t marks[screenHeight][screenWidth];
   static std::uint16_t fillNumber = 0;
