@@ -155,6 +155,24 @@ bool CutToNearPart(Segment& whole) {
   return true;
 }
 
+// The run + 1 pixels of a line that lies wholly on the screen, from its first pixel
+// at: one step along the major axis per pixel, and a step of minorStride as well
+// whenever the remainder carries.
+template <std::int64_t majorStride>
+inline void StepOnScreen(std::uint8_t* at, std::uint64_t run, std::int64_t minorStride,
+                         std::uint64_t remainder, std::uint64_t twiceRise, std::uint64_t twiceRun,
+                         std::uint8_t colour) {
+  for (std::uint64_t left = run + 1; left != 0; --left) {
+    *at = colour;
+    at += majorStride;
+    remainder += twiceRise;
+    if (remainder >= twiceRun) {
+      remainder -= twiceRun;
+      at += minorStride;
+    }
+  }
+}
+
 // Bresenham's line between two whole pixels, both ends included. It always runs
 // from the end with the smaller major coordinate, so a line gives the same pixels
 // whichever way round its ends are given, and the erase by redrawing in colour 0
@@ -197,18 +215,13 @@ void RasteriseWholeLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::
   // A line whose two ends are on the screen has every pixel there: it steps
   // through the picture without a bounds check.
   if (x0 >= 0 && x1 <= majorLimit && y0 >= 0 && y0 <= minorLimit && y1 >= 0 && y1 <= minorLimit) {
-    const std::int64_t majorStride = steep ? screenWidth : 1;
-    const std::int64_t minorStride = (steep ? 1 : screenWidth) * minorStep;
     std::uint8_t* const picture = &pixels[0][0];
-    std::int64_t at = steep ? x0 * screenWidth + y0 : y0 * screenWidth + x0;
-    for (std::uint64_t i = 0; i <= run; ++i) {
-      picture[at] = colour;
-      at += majorStride;
-      remainder += twiceRise;
-      if (remainder >= twiceRun) {
-        remainder -= twiceRun;
-        at += minorStride;
-      }
+    if (steep) {
+      StepOnScreen<screenWidth>(picture + x0 * screenWidth + y0, run, minorStep, remainder,
+                                twiceRise, twiceRun, colour);
+    } else {
+      StepOnScreen<1>(picture + y0 * screenWidth + x0, run, minorStep * screenWidth, remainder,
+                      twiceRise, twiceRun, colour);
     }
     return;
   }
