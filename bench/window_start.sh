@@ -60,10 +60,5 @@ PYTHON
 }
 
 measure "no window manager"
-openbox >/dev/null 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
+StartOpenbox /dev/null || { echo "window_start: openbox did not take the screen" >&2; exit 1; }
 measure "openbox"

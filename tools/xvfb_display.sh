@@ -25,3 +25,18 @@ StartFreeXvfb() {
   [ -n "$display" ] || return 1
   export DISPLAY=$display
 }
+
+# StartOpenbox LOG: starts openbox on $DISPLAY, logging to LOG, and waits up to
+# ten seconds until it has the screen; sets wm_pid. Returns 1 when it did not
+# start or did not take the screen.
+StartOpenbox() {
+  local log=$1
+  openbox >"$log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    kill -0 "$wm_pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}

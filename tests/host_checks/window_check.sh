@@ -42,14 +42,7 @@ done
 StartFreeXvfb "$work/xvfb.log" || fail "no free X display between :97 and :160"
 
 # A window manager, as on any desktop: full screen is its business.
-openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  kill -0 "$wm_pid" 2>/dev/null || fail "openbox did not start: $(cat "$work/openbox.log")"
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not take the screen"
+StartOpenbox "$work/openbox.log" || fail "openbox did not take the screen: $(cat "$work/openbox.log")"
 
 seconds_now() { date +%s.%N; }
 time_of_day() { date +%H:%M:%S.%N | awk -F: '{ printf "%.3f\n", $1 * 3600 + $2 * 60 + $3 }'; }

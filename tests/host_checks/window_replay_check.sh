@@ -38,12 +38,7 @@ for tool in Xvfb openbox xprop xdotool import convert python3; do
   command -v "$tool" >/dev/null || fail "$tool is missing (tools/deps.sh installs it)"
 done
 StartFreeXvfb "$work/xvfb.log" || fail "no free X display between :97 and :160"
-openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
+StartOpenbox "$work/openbox.log" || fail "openbox did not take the screen: $(cat "$work/openbox.log")"
 
 time_of_day() { date +%H:%M:%S.%N | awk -F: '{ printf "%.3f\n", $1 * 3600 + $2 * 60 + $3 }'; }
 
