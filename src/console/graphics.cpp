@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <numbers>
 #include <utility>
@@ -322,7 +323,10 @@ const EllipseTable& TableFor(double cx, double cy, double rx, double ry, long sa
     table.samplePixels[static_cast<std::size_t>(k)] =
         EllipsePixel(cx, cy, rx, ry, static_cast<double>(k) * step);
   }
-  table.wholePixels = table.samplePixels;
+  // Neighbouring samples mostly share a pixel: those repeats go before the sort.
+  table.wholePixels.clear();
+  std::unique_copy(table.samplePixels.begin(), table.samplePixels.end(),
+                   std::back_inserter(table.wholePixels));
   std::sort(table.wholePixels.begin(), table.wholePixels.end());
   table.wholePixels.erase(std::unique(table.wholePixels.begin(), table.wholePixels.end()),
                           table.wholePixels.end());
