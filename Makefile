@@ -1,11 +1,14 @@
 # The two commands of the README, and a few more for developers and packagers.
 #   make run        install what the window needs, build the trainer alone, start it in a window
 #   make test       install what the tests need, build and run every test, then again
-#                   with AddressSanitizer and UndefinedBehaviorSanitizer
+#                   with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz
+#                   targets over their corpora (clang)
 #   make install    build the trainer alone and install it under PREFIX (default /usr/local),
 #                   into DESTDIR when given; the web page too when make web has built it
 #   make uninstall  remove what make install put there (same PREFIX and DESTDIR)
 #   make deb        build the page and the trainer, and pack both as a Debian package in build-deb
+#   make fuzz       each fuzz target searching for FUZZ_SECONDS (default 60)
+#   make monkey     N seeded random sessions (default 1000) in the sanitizer build
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
@@ -16,8 +19,12 @@ PROGRAM_BUILD := build-program
 DEB_BUILD := build-deb
 WEB_BUILD := build-web
 SITE := $(WEB_BUILD)/site
+FUZZ_BUILD := build-fuzz
+FUZZ_SECONDS ?= 60
+N ?= 1000
+FIRST ?= 1
 
-.PHONY: run test deps build build-asan program install uninstall deb web serve bench clean
+.PHONY: run test deps build build-asan program install uninstall deb web serve bench clean build-fuzz fuzz monkey
 
 deps:
 	@bash tools/deps.sh test
@@ -37,12 +44,24 @@ build-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEK_SANITIZE=ON -DZEK_HOST_TESTS=OFF -DZEK_TESTS=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# The fuzz targets, built with clang's libFuzzer, ASan and UBSan.
+build-fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DZEK_FUZZ=ON -DZEK_WINDOW=OFF -DZEK_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz: build-fuzz
+	bash tools/fuzz.sh $(FUZZ_BUILD) . $(FUZZ_SECONDS)
+
+monkey: build-asan
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ./$(ASAN_BUILD)/tests/zek_monkey --first $(FIRST) --seeds $(N)
+
 run: program
 	./$(PROGRAM_BUILD)/zek $(ARGS)
 
-test: build build-asan
+test: build build-asan build-fuzz
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+	cd $(FUZZ_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
 install: program
 	DESTDIR="$(DESTDIR)" cmake --install $(PROGRAM_BUILD) --prefix "$(PREFIX)" --strip
@@ -75,4 +94,4 @@ bench:
 	bash bench/hour_of_flight.sh build-bench/zek
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(PROGRAM_BUILD) $(DEB_BUILD) $(WEB_BUILD) build-bench
+	rm -rf $(BUILD) $(ASAN_BUILD) $(PROGRAM_BUILD) $(DEB_BUILD) $(WEB_BUILD) $(FUZZ_BUILD) build-bench

@@ -20,6 +20,7 @@
 #include "console/shown_text.h"
 #include "exercise/exercise_file.h"
 #include "exercise/session_inputs.h"
+#include "flow/driver.h"
 #include "flow/exercise_setup.h"
 #include "flow/results_log.h"
 #include "hosts/headless/class_debrief.h"
@@ -108,6 +109,12 @@ int Refuse(const std::string& problem) {
   return usageError;
 }
 
+// A control character in a file or folder name would cut it short (a NUL) or
+// name a file no one can type back: such a name is refused.
+int RefuseNameWithControl(std::string_view option, const std::string& name) {
+  return Refuse(std::string(option) + ": the name '" + ShownText(name) + "' holds a control character");
+}
+
 // Fills options from argv; returns -1 to go on, or the exit status to end with.
 int ReadOptions(int argc, char** argv, Options& options) {
   bool onlyText = false;
@@ -138,7 +145,7 @@ int ReadOptions(int argc, char** argv, Options& options) {
                             name == "--replay" || name == "--pictures" || name == "--every" ||
                             name == "--exercise" || name == "--results" || name == "--debrief" ||
                             name == "--aspect";
-    if (attached && !takesValue) return Refuse(std::string(name) + " takes no value");
+    if (attached && !takesValue) return Refuse(ShownText(name) + " takes no value");
     std::string value;
     if (takesValue) {
       if (attached) {
@@ -146,7 +153,7 @@ int ReadOptions(int argc, char** argv, Options& options) {
       } else if (i + 1 < argc) {
         value = argv[++i];
       } else {
-        return Refuse(std::string(name) + " needs a value");
+        return Refuse(ShownText(name) + " needs a value");
       }
     }
 
@@ -171,21 +178,25 @@ int ReadOptions(int argc, char** argv, Options& options) {
     } else if (name == "--script") {
       if (options.script) return Refuse("--script is given twice");
       if (value.empty()) return Refuse("--script needs a file name");
+      if (HasControlCharacter(value)) return RefuseNameWithControl(name, value);
       options.script = value;
     } else if (name == "--exercise") {
       if (options.exercise) return Refuse("--exercise is given twice");
       if (value.empty()) return Refuse("--exercise needs a file name");
+      if (HasControlCharacter(value)) return RefuseNameWithControl(name, value);
       options.exercise = value;
     } else if (name == "--results") {
       if (options.results) return Refuse("--results is given twice");
       if (value.empty()) return Refuse("--results needs a file name");
+      if (HasControlCharacter(value)) return RefuseNameWithControl(name, value);
       options.results = value;
     } else if (name == "--clock") {
       if (options.clock) return Refuse("--clock is given twice");
       double seconds = 0;
-      if (!ParseDecimalSeconds(value, seconds))
-        return Refuse("--clock needs seconds since midnight, a number >= 0 such as 43200, not '" +
-                      value + "'");
+      if (!ParseClockStart(value, seconds))
+        return Refuse(
+            "--clock needs seconds since midnight, a number from 0 up to (not including) 86400 "
+            "such as 43200, not '" + ShownText(value) + "'");
       options.clock = seconds;
     } else if (name == "--student") {
       if (options.student) return Refuse("--student is given twice");
@@ -197,10 +208,12 @@ int ReadOptions(int argc, char** argv, Options& options) {
           name == "--record" ? options.record : name == "--replay" ? options.replay : options.pictures;
       if (slot) return Refuse(std::string(name) + " is given twice");
       if (value.empty()) return Refuse(std::string(name) + (name == "--pictures" ? " needs a folder name" : " needs a file name"));
+      if (HasControlCharacter(value)) return RefuseNameWithControl(name, value);
       slot = value;
     } else if (name == "--debrief") {
       if (options.debrief) return Refuse("--debrief is given twice");
       if (value.empty()) return Refuse("--debrief needs a folder name");
+      if (HasControlCharacter(value)) return RefuseNameWithControl(name, value);
       options.debrief = value;
     } else if (name == "--every") {
       if (options.every) return Refuse("--every is given twice");
@@ -209,7 +222,7 @@ int ReadOptions(int argc, char** argv, Options& options) {
         return Refuse("--every needs seconds of session time, a number >= 0.05 such as 10, not '" + ShownText(value) + "'");
       options.every = seconds;
     } else {
-      return Refuse("unknown option " + std::string(name) + " (see zek --help)");
+      return Refuse("unknown option " + ShownText(name) + " (see zek --help)");
     }
   }
 
@@ -260,7 +273,7 @@ int ReadOptions(int argc, char** argv, Options& options) {
   if (!options.headless && options.clock) return Refuse("--clock needs --headless");
   if (options.headless && options.fullscreen)
     return Refuse("--fullscreen is for the desktop window, not for --headless");
-  if (options.exercise && (options.text == "q" || options.text == "Q"))
+  if (options.exercise && IsQuickStartText(options.text))
     return Refuse("--exercise and the quick start 'q' are two ways of setting up one run; give one of them");
   return -1;
 }

@@ -29,7 +29,9 @@ struct SiteFile {
 std::vector<SiteFile> ClassSiteFiles(const std::vector<ReplayedRecording>& recordings);
 
 // Writes the files into the folder (made if missing, files of the same name
-// replaced); false with a one-line error naming the file that could not be written.
+// replaced), all or none: when one cannot be written the folder's files are
+// left as they were. The first file is put in place last. False with a
+// one-line error naming the file that could not be written.
 bool WriteSiteFiles(const std::string& folder, const std::vector<SiteFile>& files, std::string& error);
 
 // The exercises the class flew: runs of the same title and values fly the same

@@ -91,8 +91,7 @@ std::string DebriefMapSvg(const RunRecord& run, const DebriefCaption& caption) {
   svg += SvgText(10, 22, 4, CaptionLine(caption));
   svg += SvgText(200, 22, 4, "Distance from fix: " + distance + " NM", TextAnchor::End, TextWeight::Bold,
                  closestColour);
-  svg += "<rect x=\"10\" y=\"30\" width=\"190\" height=\"190\" fill=\"none\" stroke=\"#909090\""
-         " stroke-width=\"0.3\"/>\n";
+  svg += SvgMapFrame(mapBox);
 
   // The line from the reported point to the fix goes under the symbols.
   const int reported = ReportedPointIndex(run);
@@ -109,8 +108,7 @@ std::string DebriefMapSvg(const RunRecord& run, const DebriefCaption& caption) {
     const PathSample& at = run.path[reported];
     const double x = projection.X(at.x);
     const double y = projection.Y(at.y);
-    svg += "<circle cx=\"" + DecimalText(x, 2) + "\" cy=\"" + DecimalText(y, 2) + "\" r=\"1.4\" fill=\"" +
-           closestColour + "\"/>\n";
+    svg += SvgDot(projection, at, 1.4, closestColour);
     svg += SvgText(x - 2.5, y + 5, 3.4, distance + " NM " + ReportedPointName(run.ending), TextAnchor::End,
                    TextWeight::Bold, closestColour);
     svg += "</g>\n";

@@ -130,6 +130,17 @@ std::string SvgText(double x, double y, double size, const std::string& text, Te
   return out + ">" + MarkupText(text) + "</text>\n";
 }
 
+std::string SvgMapFrame(const MapBox& box) {
+  return "<rect x=\"" + ShortNumberText(box.left) + "\" y=\"" + ShortNumberText(box.top) + "\" width=\"" +
+         ShortNumberText(box.width) + "\" height=\"" + ShortNumberText(box.height) +
+         "\" fill=\"none\" stroke=\"#909090\" stroke-width=\"0.3\"/>\n";
+}
+
+std::string SvgDot(const MapProjection& projection, const PathSample& at, double radius, const std::string& colour) {
+  return "<circle cx=\"" + DecimalText(projection.X(at.x), 2) + "\" cy=\"" + DecimalText(projection.Y(at.y), 2) +
+         "\" r=\"" + ShortNumberText(radius) + "\" fill=\"" + colour + "\"/>\n";
+}
+
 std::string SvgStation(const MapProjection& projection) {
   const double x = projection.X(0);
   const double y = projection.Y(0);

@@ -76,6 +76,11 @@ inline constexpr const char* startColour = "#007a00";
 inline constexpr const char* trackColour = "#0050c8";
 inline constexpr const char* closestColour = "#e07000";
 
+// The thin grey frame round the map's box.
+std::string SvgMapFrame(const MapBox& box);
+// A filled dot of the radius (mm) where the aircraft was at the sample.
+std::string SvgDot(const MapProjection& projection, const PathSample& at, double radius, const std::string& colour);
+
 // The station: a hexagon with a dot at its centre, labelled "Station".
 std::string SvgStation(const MapProjection& projection);
 // The fix: a circle with a cross, labelled.

@@ -72,8 +72,7 @@ std::string OverlayMapSvg(const std::string& heading, const std::vector<OverlayT
                      "Actual wind " + WindText(s.actualWindDirection, s.actualWindSpeed) + separator +
                      std::to_string(tracks.size()) +
                      (tracks.size() == 1 ? " track" : " tracks"));
-  svg += "<rect x=\"10\" y=\"40\" width=\"190\" height=\"170\" fill=\"none\" stroke=\"#909090\""
-         " stroke-width=\"0.3\"/>\n";
+  svg += SvgMapFrame(mapBox);
 
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     if (tracks[i].run == nullptr) continue;
@@ -81,11 +80,8 @@ std::string OverlayMapSvg(const std::string& heading, const std::vector<OverlayT
     const TrackStyle style = ClassTrackStyle(static_cast<int>(i));
     svg += "<g class=\"student-track\" data-label=\"" + MarkupText(tracks[i].label) + "\">\n";
     svg += SvgTrack(projection, run.path, style);
-    if (const int reported = ReportedPointIndex(run); reported >= 0) {
-      const PathSample& at = run.path[reported];
-      svg += "<circle cx=\"" + DecimalText(projection.X(at.x), 2) + "\" cy=\"" +
-             DecimalText(projection.Y(at.y), 2) + "\" r=\"1\" fill=\"" + style.colour + "\"/>\n";
-    }
+    if (const int reported = ReportedPointIndex(run); reported >= 0)
+      svg += SvgDot(projection, run.path[reported], 1, style.colour);
     svg += "</g>\n";
   }
   svg += SvgStation(projection);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -12,19 +14,11 @@
 #define TOML_ENABLE_FORMATTERS 0
 #include <toml++/toml.h>
 
-#include "console/rounding.h"
 #include "console/shown_text.h"
+#include "exercise/setup_limits.h"
 
 namespace {
 
-constexpr float lowestAirspeed = 60;
-constexpr float highestAirspeed = 999;
-constexpr float lowestSlew = 0.1f;
-constexpr float highestSlew = 9.9f;
-constexpr int highestDirection = 360;
-constexpr int highestDme = 200;
-constexpr float highestWindSpeed = 300;
-constexpr float forecastShareOfAirspeed = 0.75f;
 constexpr std::size_t titleLengthLimit = 120;
 constexpr std::size_t notesLengthLimit = 4000;
 
@@ -32,6 +26,113 @@ const char* const knownKeys =
     "title, notes, airspeed, slew, fix, start, wind, actual_wind, seed, heading, course, bars";
 
 // A problem of the text; line 0 when no line can be named.
+// toml++ 3.3 asks of a character beyond ASCII whether it is a blank wherever
+// TOML allows one, and for many of them (an accented letter among them) that
+// question reaches a point the library marks unreachable: undefined behaviour.
+// None of those characters is a blank. So before the library reads the text,
+// each of them is replaced by a stand-in from the private use area that the
+// library classifies safely and alike (not a blank, not a key letter, fine in
+// texts and comments), and every text that comes out of the library, values,
+// keys and messages, has the stand-ins turned back.
+constexpr char32_t standInBase = 0xF0000;
+constexpr char32_t firstReplaced = 0xA0;
+constexpr char32_t lastReplaced = 0xFEFF;
+constexpr char32_t lastStandIn = standInBase + (lastReplaced - firstReplaced);
+
+// The blanks beyond ASCII that the library knows, which it classifies safely.
+bool IsBlankBeyondAscii(char32_t c) {
+  return c == 0xA0 || c == 0x1680 || c == 0x180E || (c >= 0x2000 && c <= 0x200B) || c == 0x202F ||
+         c == 0x205F || c == 0x2060 || c == 0x3000 || c == 0xFEFF;
+}
+
+// The code point of the well-formed UTF-8 sequence at text[at] and its length, or length 0.
+std::size_t DecodeAt(std::string_view text, std::size_t at, char32_t& c) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+  if (lead >= 0xF5) length = 0;
+  if (length == 0 || at + length > text.size()) return 0;
+  c = lead & (0xFF >> (length + 1));
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (byte(at + i) & 0x3F);
+  }
+  const char32_t shortest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+  if (c < shortest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  return length;
+}
+
+void Encode(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The text with each character the library cannot classify safely replaced by
+// its stand-in; false when the text holds a stand-in itself (the line in line).
+bool WithStandIns(std::string_view text, std::string& out, int& line) {
+  out.clear();
+  out.reserve(text.size() + text.size() / 2);
+  line = 1;
+  for (std::size_t at = 0; at < text.size();) {
+    char32_t c = 0;
+    const std::size_t length = static_cast<unsigned char>(text[at]) >= 0x80 ? DecodeAt(text, at, c) : 0;
+    if (length == 0) {
+      if (text[at] == '\n') ++line;
+      out += text[at++];
+      continue;
+    }
+    if (c >= standInBase && c <= lastStandIn) return false;
+    if (c >= firstReplaced && c <= lastReplaced && !IsBlankBeyondAscii(c)) {
+      Encode(standInBase + (c - firstReplaced), out);
+    } else {
+      out.append(text.substr(at, length));
+    }
+    at += length;
+  }
+  return true;
+}
+
+// A text the library gave back, with the stand-ins turned back into their characters.
+std::string WithoutStandIns(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    char32_t c = 0;
+    const std::size_t length = static_cast<unsigned char>(text[at]) >= 0xF0 ? DecodeAt(text, at, c) : 0;
+    if (length != 0 && c >= standInBase && c <= lastStandIn) {
+      Encode(firstReplaced + (c - standInBase), out);
+      at += length;
+    } else {
+      out += text[at++];
+    }
+  }
+  return out;
+}
+
+// Every text value of a parsed table, in tables and arrays, with its stand-ins turned back.
+void TurnBackStandIns(toml::node& node) {
+  if (toml::table* table = node.as_table()) {
+    for (auto&& [key, value] : *table) TurnBackStandIns(value);
+  } else if (toml::array* array = node.as_array()) {
+    for (toml::node& element : *array) TurnBackStandIns(element);
+  } else if (toml::value<std::string>* text = node.as_string()) {
+    text->get() = WithoutStandIns(text->get());
+  }
+}
+
 struct Problem {
   int line = 0;
   std::string what;
@@ -59,8 +160,13 @@ std::string Written(const toml::node& node) {
   if (const auto* text = node.as_string()) return "\"" + ShownText(text->get()) + "\"";
   if (const auto* whole = node.as_integer()) return std::to_string(whole->get());
   if (const auto* real = node.as_floating_point()) {
+    // The fewest digits that read back as the same number, so a value just
+    // over a limit is never quoted as the limit itself.
     char out[64];
-    std::snprintf(out, sizeof out, "%g", real->get());
+    for (int digits = 6; digits <= 17; ++digits) {
+      std::snprintf(out, sizeof out, "%.*g", digits, real->get());
+      if (!std::isfinite(real->get()) || std::strtod(out, nullptr) == real->get()) break;
+    }
     return out;
   }
   return TypeName(node);
@@ -86,7 +192,7 @@ class KeyReader {
   bool Read(const toml::table& table) {
     for (auto&& [key, node] : table) {
       line_ = LineOf(node);
-      key_ = std::string(key.str());
+      key_ = WithoutStandIns(key.str());
       if (!ReadKey(node)) return false;
     }
     return true;
@@ -198,7 +304,7 @@ class KeyReader {
   bool ReadAirspeed(const toml::node& node) {
     const auto* whole = node.as_integer();
     if (whole == nullptr) return WrongType(node, "a whole number of knots, 60 to 999");
-    if (whole->get() < lowestAirspeed || whole->get() > highestAirspeed)
+    if (whole->get() < lowestTrueAirspeed || whole->get() > highestTrueAirspeed)
       return Refuse(node, "the true airspeed is 60 to 999 knots");
     exercise_.trueAirspeed = static_cast<float>(whole->get());
     return true;
@@ -215,7 +321,7 @@ class KeyReader {
     }
     // As the slew editor compares: the answer as the program holds it.
     const auto held = static_cast<float>(std::clamp(slew, -1e30, 1e30));
-    if (!std::isfinite(slew) || held < lowestSlew || held > highestSlew)
+    if (!std::isfinite(slew) || held < lowestSlewRatio || held > highestSlewRatio)
       return Refuse(node, "the slew ratio is 0.1 to 9.9");
     exercise_.slewRatio = held;
     return true;
@@ -285,7 +391,7 @@ class KeyReader {
     } else {
       return WrongType(node, wanted);
     }
-    if (direction < 0 || direction > highestDirection) return Refuse(node, "expected " + wanted);
+    if (direction < lowestDirection || direction > highestDirection) return Refuse(node, "expected " + wanted);
     value = static_cast<float>(direction);
     return true;
   }
@@ -346,13 +452,6 @@ std::string Message(const std::string& name, const Problem& problem) {
 
 }  // namespace
 
-float ForecastWindLimit(float trueAirspeed) {
-  const auto limit = static_cast<float>(RoundHalfToEven(trueAirspeed * forecastShareOfAirspeed));
-  return std::min(limit, highestWindSpeed);
-}
-
-float ActualWindLimit(float trueAirspeed) { return std::min(trueAirspeed - 1, highestWindSpeed); }
-
 bool ReadExercise(std::string_view toml, const std::string& name, Exercise& exercise,
                   std::string& error) {
   if (toml.size() > exerciseSizeLimit) {
@@ -363,12 +462,20 @@ bool ReadExercise(std::string_view toml, const std::string& name, Exercise& exer
     error = Message(name, {0, "not TOML (a text file holds no zero bytes)"});
     return false;
   }
-  toml::parse_result parsed = toml::parse(toml, std::string_view(name));
-  if (!parsed) {
-    const toml::parse_error& failure = parsed.error();
-    error = Message(name, {static_cast<int>(failure.source().begin.line), ParseProblem(failure.description())});
+  std::string readable;
+  int standInLine = 0;
+  if (!WithStandIns(toml, readable, standInLine)) {
+    error = Message(name, {standInLine, "not TOML for this reader (a character of the private use area from U+F0000)"});
     return false;
   }
+  toml::parse_result parsed = toml::parse(readable, std::string_view(name));
+  if (!parsed) {
+    const toml::parse_error& failure = parsed.error();
+    error = Message(name, {static_cast<int>(failure.source().begin.line),
+                           ParseProblem(WithoutStandIns(failure.description()))});
+    return false;
+  }
+  TurnBackStandIns(parsed.table());
   Exercise read;
   KeyReader reader(read);
   if (!reader.Read(parsed.table()) || !reader.CheckTogether(parsed.table())) {

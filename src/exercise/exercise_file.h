@@ -50,8 +50,3 @@ constexpr std::size_t exerciseSizeLimit = 64 * 1024;
 // key, with any input it quotes made printable. Pure: reads only its arguments.
 bool ReadExercise(std::string_view toml, const std::string& name, Exercise& exercise,
                   std::string& error);
-
-// The most a forecast wind speed may be at an airspeed (the wind editor's
-// forecast method), and the most an actual one may be (its actual method).
-float ForecastWindLimit(float trueAirspeed);
-float ActualWindLimit(float trueAirspeed);

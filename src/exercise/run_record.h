@@ -29,7 +29,9 @@ struct RunRecord {
   float initialCourse = 0;
   float initialBars = 0;
   double startClock = 0;       // ClockSeconds at the first picture
-  std::vector<PathSample> path;  // the start, then one sample per tick
+  // The start, the ends of every straight leg flown since, and the last two
+  // ticks; in between, the aircraft was where a leg's even speed puts it.
+  std::vector<PathSample> path;
 
   // Known once the run has ended.
   RunEnding ending = RunEnding::Escape;

@@ -11,11 +11,18 @@ const float radiansToDegrees = 180 / pi;
 
 constexpr float smallestRange = 0.0000001f;     // coincident points are never exactly 0 apart
 constexpr float smallestDifference = 0.0000001f;
+constexpr float halfCircle = 180;
+constexpr float fullCircle = 360;
 
 }  // namespace
 
 float Radians(float degrees) { return degrees * degreesToRadians; }
 float Degrees(float radians) { return radians * radiansToDegrees; }
+
+float ReciprocalOfRadial(float radial) {
+  const float reciprocal = radial - halfCircle;
+  return reciprocal < 0 ? reciprocal + fullCircle : reciprocal;
+}
 
 PlanePoint PlanePosition(float radial, float dme) {
   return {dme * std::cos(Radians(90 - radial)), dme * std::sin(Radians(90 - radial))};

@@ -6,6 +6,10 @@ float ComputeRangeToFix(float radialA, float dmeA, float radialB, float dmeB);
 float ComputeHeadingToFix(float fromRadial, float fromDme, float toRadial, float toDme,
                           float trueAirspeed, float windDirection, float windSpeed);
 
+// The direction opposite a radial, as the course editor's reciprocal method
+// gives it: radial - 180, plus 360 when that is negative (0 and 360 give 180).
+float ReciprocalOfRadial(float radial);
+
 // A radial/DME point in the flat plane of the station: x NM east, y NM north.
 struct PlanePoint {
   float x = 0;

@@ -12,15 +12,13 @@
 #include "pages/pages.h"
 #include "setup/setup_menu.h"
 
-namespace {
-
-bool IsQuickStart(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
+bool IsQuickStartText(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  std::string word(first == std::string_view::npos ? std::string_view() : text.substr(first));
+  std::transform(word.begin(), word.end(), word.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text == "Q";
+  return word == "Q";
 }
-
-}  // namespace
 
 void RunProgram() {
   // The one exercise, run state and ground track of the program's whole life.
@@ -39,7 +37,7 @@ void RunProgram() {
   WatchNewSession();
   ShowTitle();
   bool another = true;
-  if (!flyExercise && IsQuickStart(CommandLineText())) {
+  if (!flyExercise && IsQuickStartText(CommandLineText())) {
     NameNextRuns("quick start");
     QuickStart(scenario, flight);
     StartRunScreen(flight);

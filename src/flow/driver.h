@@ -1,10 +1,16 @@
 // The program's control flow: title, exercises, runs, the end.
 #pragma once
 
+#include <string_view>
+
 #include "display/track_log.h"
 #include "exercise/scenario.h"
 
 class Host;
+
+// True when the command-line text picks the quick start: q or Q alone, leading
+// blanks aside. The front ends ask it too, to refuse an exercise given with it.
+bool IsQuickStartText(std::string_view text);
 
 // The whole program; returns (or throws ProgramEnded) only to end it.
 void RunProgram();

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr float reciprocalTurn = 180;
-constexpr float fullCircle = 360;
 // Reseed takes a clock reading and keeps hundredths of it; a seed handed over
 // in hundredths reaches the generator as the file wrote it.
 constexpr double reseedScale = 100;
@@ -67,8 +65,7 @@ void SetUpExercise(const Exercise& exercise, Scenario& scenario) {
       scenario.courseSelect = scenario.fixRadial;
       break;
     case ExerciseCourse::Reciprocal:
-      scenario.courseSelect = scenario.fixRadial - reciprocalTurn;
-      if (scenario.courseSelect < 0) scenario.courseSelect += fullCircle;
+      scenario.courseSelect = ReciprocalOfRadial(scenario.fixRadial);
       break;
   }
   scenario.barsSetting = exercise.barsSetting.value_or(scenario.initialHeading);

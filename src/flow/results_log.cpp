@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "console/shown_text.h"
 #include "exercise/results.h"
@@ -31,6 +33,9 @@ bool ResultsFile::Open(const std::string& path, std::string& error) {
   Close();
   path_ = path;
   failed_ = false;
+  rowWritten_ = false;
+  std::error_code unknown;
+  madeHere_ = !std::filesystem::exists(path, unknown) && !unknown;
   file_ = std::fopen(path.c_str(), "ab");
   if (file_ == nullptr) {
     error = "cannot write results " + ShownText(path) + ": " + std::strerror(errno);
@@ -40,6 +45,7 @@ bool ResultsFile::Open(const std::string& path, std::string& error) {
     error = "cannot write results " + ShownText(path) + ": " + std::strerror(errno);
     std::fclose(file_);
     file_ = nullptr;
+    if (madeHere_) std::remove(path.c_str());
     return false;
   }
   if (std::ftell(file_) == 0) {
@@ -48,6 +54,7 @@ bool ResultsFile::Open(const std::string& path, std::string& error) {
       error = "cannot write results " + ShownText(path) + ": " + std::strerror(errno);
       std::fclose(file_);
       file_ = nullptr;
+      if (madeHere_) std::remove(path.c_str());
       return false;
     }
   }
@@ -71,10 +78,12 @@ void ResultsFile::Close() {
     std::fprintf(stderr, "zek: cannot write results %s: %s\n", ShownText(path_).c_str(), std::strerror(errno));
   }
   file_ = nullptr;
+  if (madeHere_ && !rowWritten_) std::remove(path_.c_str());
 }
 
 void ResultsFile::Write(const std::string& text) {
   if (file_ == nullptr) return;
+  rowWritten_ = true;
   if (std::fwrite(text.data(), 1, text.size(), file_) == text.size() && std::fflush(file_) == 0) return;
   if (!failed_) {
     std::fprintf(stderr, "zek: cannot write results %s: %s\n", ShownText(path_).c_str(), std::strerror(errno));

@@ -33,7 +33,9 @@ class ResultsLog : public RunWatcher {
 
 // A results file the rows are appended to: the header first when the file is
 // new. A provisional row is written when the complete one comes, or when the
-// file is closed without it (the program ended on the report).
+// file is closed without it (the program ended on the report). A file that
+// Open made and that got no row is removed again at Close, so a session
+// refused after the open (a bad script, say) leaves no file behind.
 class ResultsFile {
  public:
   ResultsFile() = default;
@@ -55,4 +57,6 @@ class ResultsFile {
   std::string path_;
   std::string pending_;
   bool failed_ = false;
+  bool madeHere_ = false;   // the file did not exist before Open
+  bool rowWritten_ = false;
 };

@@ -2,6 +2,7 @@
 #include "flow/run_watch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "console/console.h"
@@ -29,10 +30,33 @@ void Tell(Call call) {
   for (RunWatcher* watcher : watchers) call(*watcher, TheWatch().run);
 }
 
+// How far a dropped sample may lie from the leg that replaces it, NM (a few feet).
+constexpr float legTolerance = 0.001f;
+
+// True when b lies where a straight leg from a to c, flown at an even speed, puts
+// the aircraft at b's flight time.
+bool OnTheLeg(const PathSample& a, const PathSample& b, const PathSample& c) {
+  const float span = c.secondsFlown - a.secondsFlown;
+  if (!(span > 0)) return false;
+  const float part = (b.secondsFlown - a.secondsFlown) / span;
+  return std::fabs(a.x + (c.x - a.x) * part - b.x) <= legTolerance &&
+         std::fabs(a.y + (c.y - a.y) * part - b.y) <= legTolerance;
+}
+
+// Between two changes of heading, airspeed or slew the aircraft flies a straight
+// leg at an even speed, so a sample inside a leg tells nothing that its ends do
+// not: it is dropped once it is no longer one of the last two (the end test and
+// the report speak of those). A ten-hour run on one heading keeps a handful of
+// samples instead of one per second, and the position at any flight time is
+// still found between the two samples around it.
 void AddSample(const FlightState& flight) {
   Watch& w = TheWatch();
+  std::vector<PathSample>& path = w.run.path;
   const PlanePoint at = PlanePosition(flight.radial, flight.dme);
-  w.run.path.push_back({flight.timeBase - w.timeBaseAtStart, at.x, at.y, flight.rangeToFix});
+  path.push_back({flight.timeBase - w.timeBaseAtStart, at.x, at.y, flight.rangeToFix});
+  const std::size_t n = path.size();
+  if (n >= 4 && OnTheLeg(path[n - 4], path[n - 3], path[n - 2]))
+    path.erase(path.begin() + static_cast<long>(n - 3));
 }
 
 }  // namespace

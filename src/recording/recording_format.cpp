@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 
+#include "console/shown_text.h"
+
 #ifndef ZEK_VERSION
 #define ZEK_VERSION "unknown"
 #endif
@@ -212,7 +214,7 @@ bool ReadEventLine(std::string_view body, int line, double& previous, Recording&
     reading.kind = RecordingEvent::Kind::Clock;
     reading.line = line;
     if (!ReadReading(token, previous, reading.clock)) {
-      problem = "'" + std::string(token.substr(0, 40)) + "' is not a clock reading";
+      problem = "'" + ShownText(token.substr(0, 40)) + "' is not a clock reading";
       return false;
     }
     recording.events.push_back(std::move(reading));
@@ -249,7 +251,7 @@ bool ReadEventLine(std::string_view body, int line, double& previous, Recording&
   for (std::size_t k = i + 3; k < tokens.size(); ++k) {
     std::string key;
     if (!Unescape(tokens[k], key) || key.empty() || key.size() > longestKey) {
-      problem = "'" + std::string(tokens[k].substr(0, 40)) + "' is not a key";
+      problem = "'" + ShownText(tokens[k].substr(0, 40)) + "' is not a key";
       return false;
     }
     last.keys.push_back(std::move(key));

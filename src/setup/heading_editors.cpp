@@ -1,5 +1,6 @@
 // The setup editors of the instrument's starting settings: heading, course select and captain's bars.
 #include "console/console.h"
+#include "exercise/setup_limits.h"
 #include "flight/navigation.h"
 #include "flight/wind.h"
 #include "setup/digit_field.h"
@@ -8,10 +9,7 @@
 
 namespace {
 
-constexpr float lowestDirection = 0;
-constexpr float highestDirection = 360;
 constexpr float fullCircle = 360;
-constexpr float halfCircle = 180;
 constexpr double refusalSeconds = 3;
 
 // The answers to the method questions, compared exactly with what was typed.
@@ -106,8 +104,7 @@ void EditCourseSelect(float& fixRadial, float& courseSelect) {
       return;
     }
     if (courseMethod == reciprocalCourse) {
-      courseSelect = fixRadial - halfCircle;
-      if (courseSelect < 0) courseSelect += fullCircle;
+      courseSelect = ReciprocalOfRadial(fixRadial);
       return;
     }
     if (courseMethod != manualCourse) {

@@ -2,19 +2,13 @@
 #include <functional>
 
 #include "console/console.h"
+#include "exercise/setup_limits.h"
 #include "setup/digit_field.h"
 #include "setup/editor_frame.h"
 #include "setup/editors.h"
 
 namespace {
 
-constexpr float minimumAirspeed = 60;
-constexpr float lowestRadial = 0;
-constexpr float highestRadial = 360;
-constexpr float lowestDme = 0;
-constexpr float highestDme = 200;
-constexpr float lowestSlewRatio = 0.1f;
-constexpr float highestSlewRatio = 9.9f;
 constexpr double airspeedRefusalSeconds = 5;
 constexpr double rangeRefusalSeconds = 3;
 constexpr double slewRefusalSeconds = 2;
@@ -44,7 +38,7 @@ void EditWithField(float& value, const std::function<void()>& drawScreen, int ec
   }
 }
 
-bool WithinRadials(float value) { return value >= lowestRadial && value <= highestRadial; }
+bool WithinRadials(float value) { return value >= lowestDirection && value <= highestDirection; }
 bool WithinDme(float value) { return value >= lowestDme && value <= highestDme; }
 
 void PrintRadialRefusal() { PrintLine("Please enter a number between 0 and 360 degrees."); }
@@ -67,7 +61,7 @@ void EditTrueAirspeed(float& trueAirspeed, float& actualWindSpeed) {
       },
       8, 41,
       // The field holds at most 999, the highest airspeed, so only the floor is tested.
-      [&](float typed) { return typed >= minimumAirspeed && typed >= actualWindSpeed; },
+      [&](float typed) { return typed >= lowestTrueAirspeed && typed >= actualWindSpeed; },
       [&] {
         NewLine();
         PrintValueLine("  Value must not be less than 60 knots or winds which are", actualWindSpeed,

@@ -1,22 +1,15 @@
 // The setup editors of the wind: direction and speed, entered as forecast or as actual.
-#include <algorithm>
-
 #include "console/console.h"
+#include "exercise/setup_limits.h"
 #include "flight/wind.h"
 #include "setup/digit_field.h"
 #include "setup/editor_frame.h"
 #include "setup/editors.h"
-#include "console/rounding.h"
 
 namespace {
 
 constexpr float forecastMethod = 1;
 constexpr float actualMethod = 2;
-constexpr float lowestDirection = 0;
-constexpr float highestDirection = 360;
-constexpr float lowestWindSpeed = 0;
-constexpr float highestWindSpeed = 300;
-constexpr float forecastShareOfAirspeed = 0.75f;
 constexpr double refusalSeconds = 3;
 
 bool IsWindMethod(float windMethod) {
@@ -26,11 +19,7 @@ bool IsWindMethod(float windMethod) {
 // The largest speed accepted: a forecast leaves room for the actual wind drawn
 // near it, an actual wind stays below the airspeed; neither above 300 knots.
 float WindSpeedLimit(float windMethod, float trueAirspeed) {
-  const float limit =
-      windMethod == forecastMethod
-          ? static_cast<float>(RoundHalfToEven(trueAirspeed * forecastShareOfAirspeed))
-          : trueAirspeed - 1;
-  return std::min(limit, highestWindSpeed);
+  return windMethod == forecastMethod ? ForecastWindLimit(trueAirspeed) : ActualWindLimit(trueAirspeed);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The class debrief: recordings of one exercise and a broken file in; the site's table, maps and CSV agree with the runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -356,4 +357,40 @@ TEST(ClassSite, WritingIntoAFolderThatCannotBeMade) {
   EXPECT_FALSE(WriteSiteFiles(file.string(), {{"index.html", "x"}}, error));
   EXPECT_NE(error.find(file.string()), std::string::npos) << error;
   fs::remove(file);
+}
+
+TEST(ClassSite, ASiteThatCannotBeWrittenWholeIsLeftAsItWas) {
+  // The folder of an earlier debrief, where maps/ cannot be made: a file holds its name.
+  const fs::path site = fs::path(testing::TempDir()) / ("zek-site-whole-" + std::to_string(::getpid()));
+  fs::remove_all(site);
+  fs::create_directories(site);
+  std::ofstream(site / "index.html") << "the earlier index";
+  std::ofstream(site / "maps") << "a file, not a folder";
+  std::string error;
+  EXPECT_FALSE(WriteSiteFiles(site.string(), {{"index.html", "new index"}, {"results.csv", "new csv"},
+                                              {"maps/001-ann-run-1.svg", "<svg/>"}},
+                              error));
+  EXPECT_NE(error.find((site / "maps").string()), std::string::npos) << error;
+  EXPECT_EQ(ReadText(site / "index.html"), "the earlier index");
+  std::vector<std::string> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(site)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"index.html", "maps"}));
+
+  // Once it can be, every file is in place and nothing passing is left.
+  fs::remove(site / "maps");
+  ASSERT_TRUE(WriteSiteFiles(site.string(), {{"index.html", "new index"}, {"results.csv", "new csv"},
+                                             {"maps/001-ann-run-1.svg", "<svg/>"}},
+                             error))
+      << error;
+  EXPECT_EQ(ReadText(site / "index.html"), "new index");
+  EXPECT_EQ(ReadText(site / "results.csv"), "new csv");
+  EXPECT_EQ(ReadText(site / "maps" / "001-ann-run-1.svg"), "<svg/>");
+  std::size_t files = 0;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(site)) {
+    EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << entry.path();
+    files += entry.is_regular_file() ? 1 : 0;
+  }
+  EXPECT_EQ(files, 3u);
+  fs::remove_all(site);
 }

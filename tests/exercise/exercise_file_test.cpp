@@ -120,6 +120,8 @@ TEST(ExerciseFile, BadFilesAreRefusedNamingTheLineAndTheKey) {
       {"airspeed = \"420\"", "line 3: airspeed must be a whole number of knots, 60 to 999, not a text"},
       {"slew = 0.05", "line 3: slew = 0.05: the slew ratio is 0.1 to 9.9"},
       {"slew = 10", "line 3: slew = 10: the slew ratio is 0.1 to 9.9"},
+      {"slew = 9.9000001", "line 3: slew = 9.9000001: the slew ratio is 0.1 to 9.9"},
+      {"slew = 0.0999999", "line 3: slew = 0.0999999: the slew ratio is 0.1 to 9.9"},
       {"slew = nan", "line 3: slew = nan: the slew ratio"},
       {"slew = true", "line 3: slew must be a number, 0.1 to 9.9, not true or false"},
       {"fix = \"361/30\"", "line 3: the key 'fix' is given twice"},
@@ -199,3 +201,38 @@ TEST(ExerciseFile, TheNameIsQuotedPrintably) {
 }
 
 }  // namespace
+
+// Characters beyond ASCII that the TOML library cannot ask about safely (it
+// reaches a point it marks unreachable) are read as any others: kept in texts,
+// refused outside them with the library's own message naming the character.
+TEST(ExerciseFile, CharactersBeyondAsciiAreReadAndQuotedAsWritten) {
+  const std::string place = "fix = \"090/30\"\nstart = \"180/60\"\n";
+  struct Case {
+    std::string text;
+    const char* title;  // the title read; nullptr when refused
+    const char* error;  // the start of the message when refused
+  };
+  const Case cases[] = {
+      {place + "title = \"\xc3\x89t\xc3\xa9 \xc8\xbe \xe3\x80\x81\" # \xc3\xa9t\xc3\xa9\n",
+       "\xc3\x89t\xc3\xa9 \xc8\xbe \xe3\x80\x81", nullptr},
+      {place + "title = '\xcc\xaa'\nnotes = '''\xc3\xa9\n\xc3\xa9'''\n", "\xcc\xaa", nullptr},
+      {place + "title = \"x\"\nnotes = \"\"\"\\\n  \xc2\xa7\"\"\"\n", "x", nullptr},
+      {place + "cl\xc3\xa9 = 3\n", nullptr, "line 3: not TOML (key-value pair: expected '=', saw '\\xC3\\xA9')"},
+      {"\xcc\xaa", nullptr, "line 1: not TOML (root table: expected keys, tables, whitespace or comments, saw '\\xCC\\xAA')"},
+      {place + "\"\xc3\xa9\" = 1\n", nullptr, "line 3: unknown key '\\xC3\\xA9'"},
+      {place + "title = \"a\xf3\xb0\x80\x81\"\n", nullptr, "line 3: not TOML for this reader"},
+  };
+  for (const Case& c : cases) {
+    Exercise e;
+    std::string error;
+    const bool read = ReadExercise(c.text, "u.toml", e, error);
+    if (c.title != nullptr) {
+      EXPECT_TRUE(read) << c.text << ": " << error;
+      EXPECT_EQ(e.title, c.title);
+      continue;
+    }
+    EXPECT_FALSE(read) << c.text;
+    const std::string expected = std::string("exercise u.toml ") + c.error;
+    EXPECT_EQ(error.substr(0, expected.size()), expected) << c.text;
+  }
+}

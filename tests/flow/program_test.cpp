@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "flow/driver.h"
+#include "hosts/headless/script.h"
 #include "support/headless_session.h"
 
 namespace {
@@ -378,4 +379,35 @@ TEST(ProgramFlow, NinetyNineOnTheSetupMenuEndsWithTheScreenCleared) {
   EXPECT_EQ(session.Snapshots()[0].Row(16).substr(0, 52),
             "ENTER THE NUMBER OF THE PARAMETER YOU WISH TO CHANGE");
   EXPECT_EQ(session.Grid(), EmptyGrid());
+}
+
+// The clock after the longest wait a script may ask for still times the flight to
+// the second: the same run flies the same distance at any clock start.
+TEST(QuickStartRun, FliesTheSameDistanceAfterTheLongestWaitAScriptMayAsk) {
+  QuickAnswers eastFromTheStation;
+  eastFromTheStation.fixRadial = "360";
+  eastFromTheStation.fixDme = "200";
+  eastFromTheStation.startRadial = "0";
+  eastFromTheStation.startDme = "0";
+  eastFromTheStation.heading = "90";
+  constexpr double flownSeconds = firstPictureSeconds + 600;
+  constexpr double expectedDme = 360 * flownSeconds / 3600;  // 60.5 NM
+  struct Case {
+    double clockStart;
+    double waitOnTheTitle;  // before the quick start's answers
+  };
+  const double longest = scriptWaitLimit - titleSeconds - flownSeconds;
+  const Case cases[] = {{0, 0}, {startClock, 0}, {secondsPerDay - 0.01, longest}};
+  for (const Case& c : cases) {
+    HeadlessSession session(c.clockStart);
+    session.Script("wait " + std::to_string(c.waitOnTheTitle) + "\nwait " +
+                   std::to_string(titleSeconds) + "\n");
+    session.Type(eastFromTheStation.Keys()).Wait(flownSeconds).Capture();
+    RunQuickStart(session);
+    ASSERT_EQ(session.Snapshots().size(), 1u) << c.clockStart;
+    const Snapshot& shot = session.Snapshots()[0];
+    // The DME readout of row 3; 0.1 NM is one second of flight at 360 knots.
+    EXPECT_NEAR(std::atof(shot.Row(3).substr(0, 20).c_str()), expectedDme, 0.1001)
+        << "clock " << shot.clock << "\n" << shot.Grid();
+  }
 }

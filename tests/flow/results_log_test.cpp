@@ -57,6 +57,29 @@ TEST_F(ResultsFileTest, ARowNeverCompletedIsWrittenAsItStood) {
   EXPECT_EQ(Contents(path_), ResultsCsvHeader() + "one,complete\r\ntwo,provisional\r\n");
 }
 
+TEST_F(ResultsFileTest, AFileMadeForASessionWithoutRowsIsRemovedAgain) {
+  // A session refused after the open (a bad script) leaves no file behind; a
+  // file that was there before is kept as it was, even an empty one.
+  struct Case {
+    const char* what;
+    bool existed;
+    std::string before;
+  };
+  const Case cases[] = {{"new", false, ""}, {"empty", true, ""}, {"with rows", true, ResultsCsvHeader() + "old\r\n"}};
+  for (const Case& c : cases) {
+    std::remove(path_.c_str());
+    if (c.existed) std::ofstream(path_, std::ios::binary) << c.before;
+    std::string error;
+    ResultsFile file;
+    ASSERT_TRUE(file.Open(path_, error)) << c.what << ": " << error;
+    file.Close();
+    EXPECT_EQ(std::ifstream(path_).good(), c.existed) << c.what;
+    if (c.existed) {
+      EXPECT_EQ(Contents(path_), c.before.empty() ? ResultsCsvHeader() : c.before) << c.what;
+    }
+  }
+}
+
 TEST_F(ResultsFileTest, AFileThatCannotBeWrittenIsRefusedAtOpen) {
   std::string error;
   ResultsFile file;

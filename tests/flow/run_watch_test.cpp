@@ -30,9 +30,9 @@ class Recorder : public RunWatcher {
   void RunReported(const RunRecord& run) override { Keep("reported", run); }
   void RunViewShown(const RunRecord& run) override { Keep("view", run); }
   void RunEnded(const RunRecord& run) override { Keep("ended", run); }
-  void RunTicked(const RunRecord&) override { ++ticks; }
+  void RunTicked(const RunRecord& run) override { ticked.push_back(run.path.back()); }
   std::vector<Seen> seen;
-  int ticks = 0;
+  std::vector<PathSample> ticked;  // the position each tick left, as it was told
 
  private:
   void Keep(const char* event, const RunRecord& run) {
@@ -70,15 +70,56 @@ TEST(RunWatch, AStraightPassIsRecordedAsTheScreenShowsIt) {
   EXPECT_NE(recorder.seen[1].bottomRow.find("Distance from fix:   5.00 miles"), std::string::npos)
       << recorder.seen[1].bottomRow;
   EXPECT_NEAR(run.missDistance, 5.0, 0.005);
-  // The path starts 40 NM south and has one sample per tick flown; the aircraft
-  // went north at 6 NM a minute.
-  ASSERT_EQ(static_cast<int>(run.path.size()), recorder.ticks + 1);
+  // The path starts 40 NM south; the aircraft went north at 6 NM a minute.
   EXPECT_NEAR(run.path.front().y, -40, 1e-4);
   EXPECT_NEAR(run.path.front().x, 0, 1e-4);
   EXPECT_NEAR(run.path.back().y, -40 + run.secondsFlown / 10, 0.01);
   EXPECT_NEAR(run.secondsFlown, 401, 1.5);
   EXPECT_EQ(run.trackPoints, 2);  // the start and the end
   EXPECT_EQ(run.headingChanges, 0);
+  // One straight leg: the start, its far end and the last two ticks stay, the
+  // ticks in between go.
+  EXPECT_LE(run.path.size(), 4u);
+  EXPECT_GT(recorder.ticked.size(), 390u);
+}
+
+// The position at a flight time, between the two path samples around it.
+PathSample Between(const std::vector<PathSample>& path, float seconds) {
+  for (std::size_t i = 1; i < path.size(); ++i) {
+    if (path[i].secondsFlown < seconds) continue;
+    const PathSample& a = path[i - 1];
+    const PathSample& b = path[i];
+    const float part = (seconds - a.secondsFlown) / (b.secondsFlown - a.secondsFlown);
+    return {seconds, a.x + (b.x - a.x) * part, a.y + (b.y - a.y) * part, 0};
+  }
+  return path.back();
+}
+
+TEST(RunWatch, ThePathGivesEveryTicksPositionAndKeepsTheTurns) {
+  Recorder recorder;
+  HeadlessSession session(43200);
+  // Turns to 090, 045 and 300, then a faster airspeed, then ESC.
+  session.Type(straightPass).Wait(titleSeconds + firstPictureSeconds + 60)
+      .Type("h90\r").Wait(90).Type("h45\r").Wait(120).Type("h300\r").Wait(100)
+      .Type("a600\r").Wait(100).Type("\x1b").Wait(1).Type("x").Wait(1).Type("x").Wait(1)
+      .Type("n\r");
+  SetCommandLineText("q");
+  session.Run([] { RunProgram(); });
+  ASSERT_FALSE(recorder.seen.empty());
+  const RunRecord& run = recorder.seen.back().run;
+  ASSERT_GT(recorder.ticked.size(), 400u);
+  for (const PathSample& tick : recorder.ticked) {
+    const PathSample at = Between(run.path, tick.secondsFlown);
+    EXPECT_NEAR(at.x, tick.x, 0.002) << tick.secondsFlown;
+    EXPECT_NEAR(at.y, tick.y, 0.002) << tick.secondsFlown;
+  }
+  // Five legs: their ends and the last two ticks, not one sample a second.
+  EXPECT_LE(run.path.size(), 14u);
+  // The last two are the ticks themselves, with the ranges the end test saw.
+  EXPECT_EQ(run.path.back().secondsFlown, recorder.ticked.back().secondsFlown);
+  EXPECT_EQ(run.path.back().rangeToFix, recorder.ticked.back().rangeToFix);
+  EXPECT_EQ(run.path[run.path.size() - 2].rangeToFix,
+            recorder.ticked[recorder.ticked.size() - 2].rangeToFix);
 }
 
 TEST(RunWatch, EscapeHeadingChangesAndRunNumbers) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/shown_text.h"
 #include "hosts/headless/script.h"
 
 namespace {
@@ -142,4 +143,92 @@ TEST(ParseScript, AnEmptyScriptHasNoCommands) {
   std::string error;
   EXPECT_TRUE(ParseScript("", commands, error));
   EXPECT_TRUE(commands.empty());
+}
+
+TEST(ParseScript, TheWaitsOfAScriptAreBoundedInAll) {
+  struct Case {
+    std::string script;
+    int badLine;  // 0: accepted
+  };
+  const Case cases[] = {
+      {"wait 10000000\n", 0},
+      {"wait 4000000\ntype x\nwait 6000000\nquit\n", 0},
+      {"wait 10000000.001\n", 1},
+      {"wait 9999999\n# a comment\nwait 2\n", 3},
+      {"wait 10000000000000000\n", 1},
+      {"wait 9007199254740976\n", 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    const bool parsed = ParseScript(c.script, commands, error);
+    EXPECT_EQ(parsed, c.badLine == 0) << c.script;
+    if (c.badLine == 0) continue;
+    EXPECT_EQ(error.rfind("script line " + std::to_string(c.badLine) + ": wait: ", 0), 0u)
+        << c.script << " -> " << error;
+    EXPECT_NE(error.find("10000000 seconds"), std::string::npos) << error;
+  }
+}
+
+TEST(ParseScript, AFileNameWithAControlCharacterIsRefused) {
+  using namespace std::string_literals;
+  const std::string refused[] = {"text out\0.txt"s, "screen out\0.png"s, "text a\x01b"s,
+                                 "screen a\x7f.png"s, "text a\rb.txt"s, "text \x1b[2J"s,
+                                 "picture p\x02.png"s};
+  for (const std::string& line : refused) {
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    EXPECT_FALSE(ParseScript("wait 1\n" + line + "\n", commands, error)) << ShownText(line);
+    EXPECT_EQ(error.rfind("script line 2: ", 0), 0u) << ShownText(error);
+    EXPECT_NE(error.find("control character"), std::string::npos) << ShownText(error);
+    EXPECT_FALSE(HasControlCharacter(error)) << ShownText(error);
+  }
+  // Names beyond ASCII are fine: only control characters are refused.
+  EXPECT_EQ(ParseOne("text caf\xc3\xa9.txt").file, "caf\xc3\xa9.txt");
+}
+
+// A message that quotes a line shows what a terminal would act on written out,
+// so it can never overwrite itself or change the terminal.
+TEST(ParseScript, MessagesQuoteControlCharactersEscaped) {
+  struct Case {
+    std::string line;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"ty\rpe x", "unknown command 'ty\\rpe'"},
+      {"\x01", "unknown command '\\x01'"},
+      {"key ENTER\x1b[2J", "unknown key name 'ENTER\\x1B[2J'"},
+      {"wait 1\x7f", "wait: '1\\x7F'"},
+      {"quit \x08", "more: '\\x08'"},
+      {"type a\x01", "type: '\\x01' is not a key"},
+      {"type \\\x02", "a backslash before '\\x02'"},
+  };
+  for (const Case& c : cases) {
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    EXPECT_FALSE(ParseScript(c.line + "\n", commands, error)) << ShownText(c.line);
+    EXPECT_NE(error.find(c.shown), std::string::npos) << ShownText(error);
+    EXPECT_FALSE(HasControlCharacter(error)) << ShownText(error);
+  }
+}
+
+TEST(ParseClockStart, SecondsSinceMidnightOnly) {
+  struct Case {
+    const char* text;
+    bool accepted;
+    double seconds;
+  };
+  const Case cases[] = {
+      {"0", true, 0},           {"43200", true, 43200},   {"86399.999", true, 86399.999},
+      {"86400", false, 0},      {"86400.0", false, 0},    {"9007199254740976", false, 0},
+      {"100000000000000000000", false, 0}, {"-1", false, 0}, {"1e3", false, 0},
+      {"", false, 0},           {" 5", false, 0},
+  };
+  for (const Case& c : cases) {
+    double seconds = -1;
+    EXPECT_EQ(ParseClockStart(c.text, seconds), c.accepted) << c.text;
+    if (c.accepted) {
+      EXPECT_DOUBLE_EQ(seconds, c.seconds) << c.text;
+    }
+  }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/shown_text.h"
 #include "flow/driver.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/script.h"
@@ -510,3 +511,35 @@ TEST(Replay, ANameGivenDuringTheSessionHoldsFromTheSameWaitOn) {
   names.pop_back();  // the call after the end
   EXPECT_EQ(names, host.names);
 }
+
+namespace {
+
+// A line that names what it cannot read quotes it with its control characters escaped.
+TEST(RecordingFormat, AMessageQuotesControlCharactersEscaped) {
+  const std::vector<std::string> good = Lines(RecordScript(quickStartRun, "q").text);
+  std::size_t keyLine = 0;
+  for (std::size_t i = 0; i < good.size() && keyLine == 0; ++i)
+    if (good[i].find(" w ") != std::string::npos && good[i].find("\\x0d") != std::string::npos) keyLine = i + 1;
+  ASSERT_GT(keyLine, 0u);
+  struct Case {
+    const char* name;
+    std::string token;  // put before the line's checksum
+    const char* shown;
+  } cases[] = {
+      {"a key", std::string("a\x01\x1b[2J", 6), "'a\\x01\\x1B[2J' is not a key"},
+      {"a key with a NUL", std::string("b\0c", 3), "'b\\x00c' is not a key"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = good;
+    std::string& line = lines[keyLine - 1];
+    line.insert(line.size() - 9, " " + c.token);
+    Recording recording;
+    std::string error;
+    EXPECT_FALSE(ParseRecording(Rechecksummed(lines), recording, error));
+    EXPECT_NE(error.find(c.shown), std::string::npos) << ShownText(error);
+    EXPECT_FALSE(HasControlCharacter(error)) << ShownText(error);
+  }
+}
+
+}  // namespace

@@ -10,33 +10,18 @@ if [ $# -ne 1 ]; then
   exit 2
 fi
 zek=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+# shellcheck source=check_common.sh
+source "$(dirname "$0")/check_common.sh"
+enter_scratch_folder
 
 printf 'wait 1\njump 3\n' >unknown.script
 printf 'wait 5\ntext no-such-folder/page1.txt\n' >unwritable.script
 printf 'wait 5\nscreen no-such-folder/page1.png\n' >unwritable-png.script
 printf 'wait 1\n' >fine.script
+printf 'wait 1\ntext out\0.txt\n' >nul-name.script
+printf 'wait 1\nty\rpe x\n' >carriage-return.script
+printf 'wait 9999999\nwait 1.5\n' >long-waits.script
 mkdir folder.script
-
-failed=0
-# expect STATUS FRAGMENT ARGUMENTS...: the status, and a fragment of the one line on standard error.
-expect() {
-  local want=$1 fragment=$2
-  shift 2
-  "$zek" "$@" >out.txt 2>err.txt
-  local status=$?
-  local lines
-  lines=$(wc -l <err.txt)
-  if [ $status -ne "$want" ] || [ "$lines" -ne 1 ] || ! grep -q '^zek: ' err.txt ||
-     ! grep -qF -- "$fragment" err.txt; then
-    echo "FAIL: zek $* gave status $status (wanted $want) and on standard error:"
-    cat err.txt
-    echo "  (wanted one line starting 'zek: ' containing: $fragment)"
-    failed=1
-  fi
-}
 
 expect 2 "cannot read script missing-file: No such file or directory" --headless --script missing-file
 expect 2 "cannot read script folder.script: Is a directory" --headless --script folder.script
@@ -46,11 +31,27 @@ expect 2 "cannot write no-such-folder/page1.txt: No such file or directory" --he
 expect 2 "cannot write no-such-folder/page1.png: No such file or directory" --headless --script unwritable-png.script
 expect 2 "unknown option --bogus" --bogus
 expect 2 "unknown option -x" -x q
+expect 2 "unknown option --\\x1B[2J (see" "$(printf -- '--\033[2J')"
+expect 2 "--\\x1B[2J takes no value" "$(printf -- '--\033[2J=1')"
+expect 2 "--clock needs seconds since midnight, a number from 0 up to (not including) 86400 such as 43200, not '\\x1B[2J'" \
+  --headless --script fine.script --clock "$(printf '\033[2J')"
 expect 2 "--script needs a value" --headless --script
 expect 2 "--clock needs seconds" --headless --script fine.script --clock -5
 expect 2 "--clock needs seconds" --headless --script fine.script --clock 1e3
 expect 2 "--clock needs seconds" --headless --script fine.script --clock inf
 expect 2 "--clock needs a value" --headless --script fine.script --clock
+expect 2 "--clock needs seconds since midnight" --headless --script fine.script --clock 86400
+expect 2 "not '9007199254740976'" --headless --script fine.script --clock 9007199254740976
+expect 2 "not '1\\r'" --headless --script fine.script --clock "$(printf '1\r')"
+expect 2 "unknown option --b\\x1B[2Jx" "$(printf -- '--b\033[2Jx')"
+expect 2 "--script: the name 'a\\nb' holds a control character" --headless --script "$(printf 'a\nb')"
+for option in --exercise --results --record --replay --pictures --debrief; do
+  expect 2 "$option: the name 'x\\ry' holds a control character" "$option" "$(printf 'x\ry')"
+done
+expect 2 "cannot read script caf\\xE9: No such file" --headless --script "$(printf 'caf\351')"
+expect 2 "script line 2: text: the file name 'out\\x00.txt' holds a control character" --headless --script nul-name.script
+expect 2 "script line 2: unknown command 'ty\\rpe'" --headless --script carriage-return.script
+expect 2 "script line 2: wait: the waits of the script add up to more than 10000000 seconds" --headless --script long-waits.script
 expect 2 "--script needs --headless" --script fine.script
 expect 2 "--headless needs --script" --headless
 expect 2 "--clock needs --headless" --clock 10
@@ -71,6 +72,21 @@ expect 2 "--aspect needs a value" --aspect
 expect 2 "--aspect is given twice" --headless --script fine.script --aspect 4:3 --aspect 4:3
 expect 2 "unknown option -v" -v
 expect 2 "--aspect is for the window and the script's picture command, not for --headless --replay" --headless --replay fine.script --aspect 4:3
+
+# A dump named with a NUL is not written under the part of its name before the NUL.
+if [ -e out ]; then
+  echo "FAIL: the script with a NUL in a file name wrote the file 'out'"; failed=1
+fi
+# The edges that are accepted: the clock's first and last readings, and waits of 10^7 s in all.
+for clock in 0 86399.99; do
+  if ! "$zek" --headless --script fine.script --clock "$clock" >out.txt 2>err.txt || [ -s err.txt ]; then
+    echo "FAIL: --clock $clock was refused:"; cat err.txt; failed=1
+  fi
+done
+printf 'wait 9999998.5\nwait 1.5\n' >longest-waits.script
+if ! "$zek" --headless --script longest-waits.script >out.txt 2>err.txt || [ -s err.txt ]; then
+  echo "FAIL: waits of 10^7 seconds in all were refused:"; cat err.txt; failed=1
+fi
 
 # Standard input as the script, and text - on standard output: 25 lines of 80 characters.
 if ! printf 'wait 2\ntext -\n' | "$zek" --headless --script - --clock 0 q >out.txt 2>err.txt; then

@@ -11,9 +11,9 @@ if [ $# -ne 2 ]; then
 fi
 zek=$(realpath "$1")
 examples=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+# shellcheck source=check_common.sh
+source "$(dirname "$0")/check_common.sh"
+enter_scratch_folder
 
 # Title and pages, the setup menu, the run to its report, the closing view, no more.
 printf 'wait 4.5\ntype abcd\nwait 0.5\ntype 12\\n\nwait 8000\nkey ENTER\nwait 1\nkey ENTER\nwait 1\ntype n\\n\n' >fly.script
@@ -23,36 +23,35 @@ printf 'fix = "090/30"\nstart = "180/60"\nairspeed = 50\n' >slow.toml
 printf 'not an exercise\n' >garbage.toml
 mkdir folder.toml
 
-failed=0
 fail() {
   echo "FAIL: $*"
   failed=1
 }
 
-# expect FRAGMENT ARGUMENTS...: status 2, one line on standard error holding the
+# expect_refused FRAGMENT ARGUMENTS...: status 2, one line on standard error holding the
 # fragment, nothing on standard output, and no results file written.
 expect_refused() {
-  local fragment=$1
-  shift
   rm -f refused.csv
-  "$zek" "$@" >out.txt 2>err.txt
-  local status=$?
-  if [ $status -ne 2 ] || [ "$(wc -l <err.txt)" -ne 1 ] || ! grep -q '^zek: ' err.txt ||
-     ! grep -qF -- "$fragment" err.txt || [ -s out.txt ] || [ -e refused.csv ]; then
-    echo "FAIL: zek $* gave status $status and on standard error:"
-    cat err.txt
-    echo "  (wanted status 2, one line containing: $fragment; nothing flown or written)"
+  expect 2 "$@" || return
+  if [ -s out.txt ] || [ -e refused.csv ]; then
+    echo "FAIL: zek ${*:2} flew or wrote something: on standard output"
+    cat out.txt
+    [ -e refused.csv ] && echo "  and it wrote refused.csv"
     failed=1
   fi
 }
 
 expect_refused "zek: exercise slow.toml line 3: airspeed = 50: the true airspeed is 60 to 999 knots" \
   --headless --script fly.script --exercise slow.toml --results refused.csv
+printf 'jump 3\n' >bad.script
+expect_refused "script line 1: unknown command 'jump'" --headless --script bad.script --results refused.csv
+expect_refused "cannot read script missing.script" --headless --script missing.script --results refused.csv
 expect_refused "zek: exercise garbage.toml line 1: not TOML" --headless --script fly.script --exercise garbage.toml
 expect_refused "cannot read exercise missing.toml: No such file or directory" --headless --script fly.script --exercise missing.toml
 expect_refused "cannot read exercise folder.toml: Is a directory" --headless --script fly.script --exercise folder.toml
 expect_refused "--exercise and the quick start 'q' are two ways" --headless --script fly.script --exercise "$examples/straight.toml" q
 expect_refused "--exercise and the quick start 'q' are two ways" --exercise "$examples/straight.toml" Q
+expect_refused "--exercise and the quick start 'q' are two ways" --exercise "$examples/straight.toml" "  q"
 expect_refused "--exercise needs a value" --headless --script fly.script --exercise
 expect_refused "--exercise is given twice" --exercise a.toml --exercise b.toml
 expect_refused "--results is given twice" --results a.csv --results b.csv

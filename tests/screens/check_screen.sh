@@ -14,8 +14,9 @@ zek=$(realpath "$1")
 script=$(realpath "$2")
 expected_dir=$(dirname "$script")/expected
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=check_common.sh
+source "$(dirname "$0")/check_common.sh"
+enter_scratch_folder
 
 # A line "# command line: TEXT" gives the trainer its command-line text.
 command_line=$(sed -n 's/^# command line: *//p' "$script" | head -n 1)

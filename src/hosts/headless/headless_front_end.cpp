@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/shown_text.h"
 #include "flow/driver.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/png.h"
@@ -26,13 +27,14 @@ std::string WriteText(const Screen& screen, const std::string& file) {
     return "";
   }
   std::FILE* out = std::fopen(file.c_str(), "wb");
-  if (out == nullptr) return "cannot write " + file + ": " + std::strerror(errno);
+  const std::string shown = ShownText(file);
+  if (out == nullptr) return "cannot write " + shown + ": " + std::strerror(errno);
   const bool written = std::fwrite(dump.data(), 1, dump.size(), out) == dump.size() &&
                        std::fflush(out) == 0;
   const std::string reason = written ? "" : std::strerror(errno);
   const bool closed = std::fclose(out) == 0;
-  if (!written) return "cannot write " + file + ": " + reason;
-  if (!closed) return "cannot write " + file + ": " + std::strerror(errno);
+  if (!written) return "cannot write " + shown + ": " + reason;
+  if (!closed) return "cannot write " + shown + ": " + std::strerror(errno);
   return "";
 }
 
@@ -50,7 +52,7 @@ std::string Capture(const ScriptCommand& command, const Screen& screen, ShownAsp
 // The whole script file; false with the problem in error.
 bool ReadScript(const std::string& path, std::string& text, std::string& error) {
   const bool fromInput = path == "-";
-  const std::string name = fromInput ? "standard input" : path;
+  const std::string name = fromInput ? "standard input" : ShownText(path);
   std::FILE* in = fromInput ? stdin : std::fopen(path.c_str(), "rb");
   if (in == nullptr) {
     error = "cannot read script " + name + ": " + std::strerror(errno);

@@ -26,21 +26,26 @@ void HeadlessHost::Wait(const WaitRequest& request) {
       case ScriptCommand::Kind::Type:
       case ScriptCommand::Kind::Key: {
         // The keys go in as far as the key buffer has room; the rest stay with
-        // the command and go in at the next wait, so a script loses no key.
-        std::size_t pushed = 0;
-        while (pushed < command.keys.size() && KeysWaiting() < keyBufferCapacity)
-          PushKey(command.keys[pushed++]);
-        if (pushed == command.keys.size()) return;
-        command.keys.erase(command.keys.begin(), command.keys.begin() + static_cast<long>(pushed));
-        if (pushed > 0 || std::isfinite(deadline)) {
+        // the command and go in at the next wait, so a script loses no key. The
+        // command keeps its place in its keys, so a long line costs no more per
+        // key than a short one.
+        const std::size_t before = keysPushed_;
+        while (keysPushed_ < command.keys.size() && KeysWaiting() < keyBufferCapacity)
+          PushKey(std::move(command.keys[keysPushed_++]));
+        if (keysPushed_ == command.keys.size()) {
+          keysPushed_ = 0;
+          return;
+        }
+        if (keysPushed_ > before || std::isfinite(deadline)) {
           --next_;
           // A full buffer while the program sits in a Delay or waits for the
           // tick: its time runs on while the keys wait for room.
-          if (pushed == 0) now_ = deadline;
+          if (keysPushed_ == before) now_ = deadline;
           return;
         }
         // Only a key could end this wait and none fits: never reached with the
         // console's buffer, but the script moves on rather than hang.
+        keysPushed_ = 0;
         break;
       }
       case ScriptCommand::Kind::Wait:

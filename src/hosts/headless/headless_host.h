@@ -28,6 +28,7 @@ class HeadlessHost : public Host {
  private:
   std::vector<ScriptCommand> script_;
   std::size_t next_ = 0;
+  std::size_t keysPushed_ = 0;  // keys of the command before next_ already in the buffer
   double now_;
   bool waiting_ = false;  // a wait command is running
   double waitEnd_ = 0;    // and ends at this clock reading

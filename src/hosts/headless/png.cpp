@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "console/shown_text.h"
+
 namespace {
 
 // libpng reports its errors here; the message is kept for the caller and the
@@ -104,7 +106,7 @@ bool AllInPalette(const Screen& screen, const std::string& path, std::string& er
     for (int column = 0; column < screenWidth; ++column) {
       const int colour = screen.pixels[row][column];
       if (colour > 15) {
-        error = "cannot write " + path + ": the screen holds palette index " + std::to_string(colour) +
+        error = "cannot write " + ShownText(path) + ": the screen holds palette index " + std::to_string(colour) +
                 " at column " + std::to_string(column) + ", row " + std::to_string(row);
         return false;
       }
@@ -116,7 +118,7 @@ bool AllInPalette(const Screen& screen, const std::string& path, std::string& er
 bool WriteRgbPng(const std::uint8_t* rgb, int width, int height, const std::string& path, std::string& error) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
-    error = "cannot write " + path + ": " + Reason();
+    error = "cannot write " + ShownText(path) + ": " + Reason();
     return false;
   }
   PngProblem problem;
@@ -127,7 +129,7 @@ bool WriteRgbPng(const std::uint8_t* rgb, int width, int height, const std::stri
   if (!encoded || !flushed || !closed) {
     std::string reason = problem.message[0] != 0 ? problem.message : flushReason;
     if (reason.empty()) reason = closed ? "the PNG encoder failed" : Reason();
-    error = "cannot write " + path + ": " + reason;
+    error = "cannot write " + ShownText(path) + ": " + reason;
     return false;
   }
   return true;
@@ -159,7 +161,7 @@ bool WriteShownPng(const Screen& screen, ShownAspect aspect, const std::string& 
 bool ReadPng(const std::string& path, Screen& screen, std::string& error) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
-    error = "cannot read " + path + ": " + Reason();
+    error = "cannot read " + ShownText(path) + ": " + Reason();
     return false;
   }
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(screenWidth) * screenHeight * 3);
@@ -173,13 +175,13 @@ bool ReadPng(const std::string& path, Screen& screen, std::string& error) {
     case Decoded::Fine:
       break;
     case Decoded::NotPng:
-      error = "cannot read " + path + ": not a PNG file";
+      error = "cannot read " + ShownText(path) + ": not a PNG file";
       return false;
     case Decoded::WrongSize:
-      error = "cannot read " + path + ": the picture is not 640x350";
+      error = "cannot read " + ShownText(path) + ": the picture is not 640x350";
       return false;
     case Decoded::Broken:
-      error = "cannot read " + path + ": " +
+      error = "cannot read " + ShownText(path) + ": " +
               (problem.message[0] != 0 ? problem.message : "a broken PNG file");
       return false;
   }
@@ -195,7 +197,7 @@ bool ReadPng(const std::string& path, Screen& screen, std::string& error) {
       if (colour == 16) {
         char hex[8];
         std::snprintf(hex, sizeof hex, "%06X", static_cast<unsigned>(value));
-        error = "cannot read " + path + ": the colour #" + hex + " at column " +
+        error = "cannot read " + ShownText(path) + ": the colour #" + hex + " at column " +
                 std::to_string(column) + ", row " + std::to_string(row) + " is not in the palette";
         return false;
       }

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "console/shown_text.h"
+
 namespace {
 
 struct NamedKey {
@@ -60,17 +62,15 @@ std::vector<std::string_view> Words(std::string_view text) {
   return words;
 }
 
-// A character as the error message shows it: 'x', or its code when it cannot be seen.
-std::string Shown(char c) {
-  const auto code = static_cast<unsigned char>(c);
-  if (code > 32 && code < 127) return std::string("'") + c + "'";
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "code %u", code);
-  return buffer;
-}
+// A character as an error message shows it: 'x', ' ', '\x01'.
+std::string Shown(char c) { return "'" + ShownText(std::string_view(&c, 1)) + "'"; }
+
+// A word of the script as an error message quotes it.
+std::string Quoted(std::string_view word) { return "'" + ShownText(word) + "'"; }
 
 // The keys of a type command's text; false with the problem in error.
 bool TypedKeys(std::string_view text, std::vector<std::string>& keys, std::string& error) {
+  keys.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '\\') {
@@ -130,7 +130,7 @@ bool ParseLine(std::string_view line, ScriptCommand& command, std::string& error
     }
     if (arguments.size() > wanted) {
       error = std::string(verb) + " takes " + (wanted == 0 ? "nothing" : what) +
-              ", but there is more: '" + std::string(arguments[wanted]) + "'";
+              ", but there is more: " + Quoted(arguments[wanted]);
       return false;
     }
     return true;
@@ -145,8 +145,8 @@ bool ParseLine(std::string_view line, ScriptCommand& command, std::string& error
     for (std::string_view name : arguments) {
       const std::optional<std::string> key = KeyNamed(name);
       if (!key) {
-        error = "key: unknown key name '" + std::string(name) +
-                "' (known: ENTER ESC BACKSPACE TAB SPACE UP DOWN LEFT RIGHT HOME END PGUP PGDN "
+        error = "key: unknown key name " + Quoted(name) +
+                " (known: ENTER ESC BACKSPACE TAB SPACE UP DOWN LEFT RIGHT HOME END PGUP PGDN "
                 "INSERT DELETE F1..F10)";
         return false;
       }
@@ -158,8 +158,8 @@ bool ParseLine(std::string_view line, ScriptCommand& command, std::string& error
     if (!argumentCount(1, "a number of seconds")) return false;
     command.kind = ScriptCommand::Kind::Wait;
     if (!ParseDecimalSeconds(arguments[0], command.seconds)) {
-      error = "wait: '" + std::string(arguments[0]) +
-              "' is not a number of seconds (write a decimal number such as 4 or 0.5)";
+      error = "wait: " + Quoted(arguments[0]) +
+              " is not a number of seconds (write a decimal number such as 4 or 0.5)";
       return false;
     }
     return true;
@@ -170,6 +170,13 @@ bool ParseLine(std::string_view line, ScriptCommand& command, std::string& error
                    : verb == "picture" ? ScriptCommand::Kind::Picture
                                        : ScriptCommand::Kind::Text;
     command.file = std::string(arguments[0]);
+    // A control character would cut the name short (a NUL) or make a name no one
+    // can type back; such a name is refused rather than written somewhere else.
+    if (HasControlCharacter(command.file)) {
+      error = std::string(verb) + ": the file name " + Quoted(command.file) +
+              " holds a control character";
+      return false;
+    }
     if (command.kind != ScriptCommand::Kind::Text && command.file == "-") {
       error = std::string(verb) + " cannot write a PNG to standard output; give a file name";
       return false;
@@ -181,7 +188,7 @@ bool ParseLine(std::string_view line, ScriptCommand& command, std::string& error
     command.kind = ScriptCommand::Kind::Quit;
     return true;
   }
-  error = "unknown command '" + std::string(verb) + "' (known: type key wait screen picture text quit)";
+  error = "unknown command " + Quoted(verb) + " (known: type key wait screen picture text quit)";
   return false;
 }
 
@@ -204,8 +211,16 @@ bool ParseDecimalSeconds(std::string_view text, double& seconds) {
   return std::isfinite(seconds);
 }
 
+bool ParseClockStart(std::string_view text, double& seconds) {
+  double value = 0;
+  if (!ParseDecimalSeconds(text, value) || value >= secondsPerDay) return false;
+  seconds = value;
+  return true;
+}
+
 bool ParseScript(std::string_view text, std::vector<ScriptCommand>& commands, std::string& error) {
   std::vector<ScriptCommand> parsed;
+  double waited = 0;  // seconds asked for by the wait commands so far
   int lineNumber = 0;
   std::size_t at = 0;
   while (at < text.size()) {
@@ -225,6 +240,15 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& commands, st
     if (!ParseLine(line, command, problem)) {
       error = "script line " + std::to_string(lineNumber) + ": " + problem;
       return false;
+    }
+    if (command.kind == ScriptCommand::Kind::Wait) {
+      waited += command.seconds;
+      if (waited > scriptWaitLimit) {
+        error = "script line " + std::to_string(lineNumber) +
+                ": wait: the waits of the script add up to more than 10000000 seconds "
+                "(115 days), more than any session needs";
+        return false;
+      }
     }
     parsed.push_back(std::move(command));
   }

@@ -14,6 +14,13 @@ struct ScriptCommand {
   int line = 0;                   // line number in the script
 };
 
+// The most virtual time the waits of one script may ask for, in all: far beyond
+// any session, and it keeps the clock where one second is still one second to
+// the run's single-precision time base (below 2^24 s with any clock start).
+constexpr double scriptWaitLimit = 1e7;
+// The clock reading a headless run may start at: seconds since midnight, below this.
+constexpr double secondsPerDay = 86400;
+
 // Parses a whole script. On a bad line returns false with error set to
 // "script line N: <what is wrong>".
 bool ParseScript(std::string_view text, std::vector<ScriptCommand>& commands, std::string& error);
@@ -21,3 +28,6 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& commands, st
 // A non-negative finite decimal number (digits with at most one point, nothing
 // else), as `wait` and --clock take it.
 bool ParseDecimalSeconds(std::string_view text, double& seconds);
+// A clock reading at start as --clock takes it: a decimal number of seconds
+// since midnight, 0 <= seconds < 86400.
+bool ParseClockStart(std::string_view text, double& seconds);

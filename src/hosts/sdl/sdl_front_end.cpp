@@ -12,6 +12,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/shown_text.h"
 #include "flow/driver.h"
 #include "recording/recording_host.h"
 #include "recording/replay.h"
@@ -24,7 +25,8 @@ namespace {
 constexpr int failedToOpen = 2;
 
 int CannotOpen() {
-  std::fprintf(stderr, "zek: cannot open a window: %s\n", SDL_GetError());
+  // SDL may quote the display name it was given, which comes from the environment.
+  std::fprintf(stderr, "zek: cannot open a window: %s\n", ShownText(SDL_GetError()).c_str());
   return failedToOpen;
 }
 
