@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "exercise/exercise_file.h"
+#include "exercise/setup_limits.h"
 #include "fuzz_check.h"
 
 namespace {
