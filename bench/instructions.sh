@@ -19,10 +19,11 @@ import re, sys
 text = open(sys.argv[1]).read().splitlines()
 names, calls, cost, pending = {}, 0, 0, False
 for line in text:
-    m = re.match(r"^(cfn)=\((\d+)\)(?: (.*))?$", line)
+    # A name is given once, at the first fn= or cfn= line of its number.
+    m = re.match(r"^(c?fn)=\((\d+)\)(?: (.*))?$", line)
     if m:
         if m.group(3): names[m.group(2)] = m.group(3)
-        pending = "UpdateNavigationDisplay" in names.get(m.group(2), "")
+        pending = m.group(1) == "cfn" and "UpdateNavigationDisplay" in names.get(m.group(2), "")
         continue
     if pending and line.startswith("calls="):
         calls += int(line.split("=")[1].split()[0])

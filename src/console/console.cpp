@@ -89,11 +89,6 @@ void AdvanceRow() {
 
 }  // namespace
 
-ConsoleState& Console() {
-  static ConsoleState state;
-  return state;
-}
-
 Host& ActiveHost() {
   Host* host = Console().host;
   return host ? *host : nullHost;

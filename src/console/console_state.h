@@ -45,7 +45,11 @@ struct ConsoleState {
   std::string commandLine;
 };
 
-ConsoleState& Console();
+// The one console; inline, for the drawing routines call it for every figure.
+inline ConsoleState& Console() {
+  static ConsoleState state;
+  return state;
+}
 
 // All that ClearScreen does but blanking the picture: grid, cursor, last point.
 void ClearScreenButPicture();

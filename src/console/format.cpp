@@ -1,4 +1,6 @@
 // The texts of numbers: PrintNumber's shortest form and the picture patterns.
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +27,43 @@ std::string ShortestDigits(double magnitude) {
   return text;
 }
 
+// What "%.*f" writes for the value with up to two decimals, for values whose
+// exact scaled value a long double holds: a double times 100 needs 60 bits, and
+// the long double's rounding to a whole number, ties to even, is the correct
+// rounding that printf does. False when it does not apply.
+bool FixedDigits(double value, int decimals, char* text, std::size_t size) {
+  if constexpr (std::numeric_limits<long double>::digits < 64) {
+    return false;
+  } else {
+    constexpr double magnitudeLimit = 1e15;
+    if (decimals < 0 || decimals > 2 || !(std::fabs(value) < magnitudeLimit) || size < 32) {
+      return false;
+    }
+    const long double scale = decimals == 0 ? 1 : decimals == 1 ? 10 : 100;
+    const long double scaled = std::nearbyint(static_cast<long double>(std::fabs(value)) * scale);
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits,
+                                   static_cast<long long>(scaled)).ptr;
+    const std::size_t count = static_cast<std::size_t>(end - digits);
+    const std::size_t places = static_cast<std::size_t>(decimals);
+    // At least one digit before the point.
+    char padded[32];
+    std::size_t length = 0;
+    while (length + count < places + 1) padded[length++] = '0';
+    std::copy(digits, end, padded + length);
+    length += count;
+    char* out = text;
+    if (std::signbit(value)) *out++ = '-';
+    out = std::copy(padded, padded + length - places, out);
+    if (places > 0) {
+      *out++ = '.';
+      out = std::copy(padded + length - places, padded + length, out);
+    }
+    *out = '\0';
+    return true;
+  }
+}
+
 // The value as a number field shows it, before alignment: rounded to the
 // field's decimals. We round by the correctly rounded decimal conversion of the
 // value as stored, so an exact half goes to the even digit (2.5 through "#" is 2)
@@ -33,7 +72,9 @@ std::string FieldNumber(double value, const NumberField& field) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value < 0 ? "-Inf" : "Inf";
   char text[400];
-  std::snprintf(text, sizeof text, "%.*f", field.decimals, value);
+  if (!FixedDigits(value, field.decimals, text, sizeof text)) {
+    std::snprintf(text, sizeof text, "%.*f", field.decimals, value);
+  }
   std::string s = text;
   if (s[0] == '-' && s.find_first_of("123456789") == std::string::npos) s.erase(0, 1);
   if (field.decimals == 0 && field.point) s += '.';

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <numbers>
 #include <utility>
@@ -155,13 +156,31 @@ bool CutToNearPart(Segment& whole) {
   return true;
 }
 
+// The run + 1 pixels of a line that lies wholly on the screen, from its first pixel
+// at: one step along the major axis per pixel, and a step of minorStride as well
+// whenever the remainder carries. Each pixel is handed to visit.
+template <std::int64_t majorStride, class Visit>
+inline void StepOnScreen(std::uint8_t* at, std::uint64_t run, std::int64_t minorStride,
+                         std::uint64_t remainder, std::uint64_t twiceRise, std::uint64_t twiceRun,
+                         Visit visit) {
+  for (std::uint64_t left = run + 1; left != 0; --left) {
+    visit(at);
+    at += majorStride;
+    remainder += twiceRise;
+    if (remainder >= twiceRun) {
+      remainder -= twiceRun;
+      at += minorStride;
+    }
+  }
+}
+
 // Bresenham's line between two whole pixels, both ends included. It always runs
 // from the end with the smaller major coordinate, so a line gives the same pixels
 // whichever way round its ends are given, and the erase by redrawing in colour 0
 // meets every pixel. Only the steps whose major coordinate is on the screen are
 // visited, so the work is bounded by the screen however far off the ends lie.
 void RasteriseWholeLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
-                        std::uint8_t colour) {
+                        std::uint8_t colour, std::vector<std::int32_t>* kept = nullptr) {
   const bool steep = (y1 > y0 ? y1 - y0 : y0 - y1) > (x1 > x0 ? x1 - x0 : x0 - x1);
   if (steep) {
     std::swap(x0, y0);
@@ -197,18 +216,27 @@ void RasteriseWholeLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::
   // A line whose two ends are on the screen has every pixel there: it steps
   // through the picture without a bounds check.
   if (x0 >= 0 && x1 <= majorLimit && y0 >= 0 && y0 <= minorLimit && y1 >= 0 && y1 <= minorLimit) {
-    const std::int64_t majorStride = steep ? screenWidth : 1;
-    const std::int64_t minorStride = (steep ? 1 : screenWidth) * minorStep;
     std::uint8_t* const picture = &pixels[0][0];
-    std::int64_t at = steep ? x0 * screenWidth + y0 : y0 * screenWidth + x0;
-    for (std::uint64_t i = 0; i <= run; ++i) {
-      picture[at] = colour;
-      at += majorStride;
-      remainder += twiceRise;
-      if (remainder >= twiceRun) {
-        remainder -= twiceRun;
-        at += minorStride;
-      }
+    auto draw = [colour](std::uint8_t* at) { *at = colour; };
+    // The pixels are also noted, as offsets into the picture, when the caller keeps them.
+    if (kept) kept->resize(run + 1);
+    std::int32_t* note = kept ? kept->data() : nullptr;
+    auto drawAndKeep = [colour, &note, picture](std::uint8_t* at) {
+      *at = colour;
+      *note++ = static_cast<std::int32_t>(at - picture);
+    };
+    if (steep && kept) {
+      StepOnScreen<screenWidth>(picture + x0 * screenWidth + y0, run, minorStep, remainder,
+                                twiceRise, twiceRun, drawAndKeep);
+    } else if (steep) {
+      StepOnScreen<screenWidth>(picture + x0 * screenWidth + y0, run, minorStep, remainder,
+                                twiceRise, twiceRun, draw);
+    } else if (kept) {
+      StepOnScreen<1>(picture + y0 * screenWidth + x0, run, minorStep * screenWidth, remainder,
+                      twiceRise, twiceRun, drawAndKeep);
+    } else {
+      StepOnScreen<1>(picture + y0 * screenWidth + x0, run, minorStep * screenWidth, remainder,
+                      twiceRise, twiceRun, draw);
     }
     return;
   }
@@ -295,7 +323,10 @@ const EllipseTable& TableFor(double cx, double cy, double rx, double ry, long sa
     table.samplePixels[static_cast<std::size_t>(k)] =
         EllipsePixel(cx, cy, rx, ry, static_cast<double>(k) * step);
   }
-  table.wholePixels = table.samplePixels;
+  // Neighbouring samples mostly share a pixel: those repeats go before the sort.
+  table.wholePixels.clear();
+  std::unique_copy(table.samplePixels.begin(), table.samplePixels.end(),
+                   std::back_inserter(table.wholePixels));
   std::sort(table.wholePixels.begin(), table.wholePixels.end());
   table.wholePixels.erase(std::unique(table.wholePixels.begin(), table.wholePixels.end()),
                           table.wholePixels.end());
@@ -303,6 +334,47 @@ const EllipseTable& TableFor(double cx, double cy, double rx, double ry, long sa
     table.wholePixels.erase(table.wholePixels.begin());
   }
   return table;
+}
+
+// The pixels of the lines drawn lately, kept by their end points in the coordinates
+// in use: the updates of the instrument draw the same lines again and again (a
+// figure erased where it was drawn, the frame, boxes and aircraft every second),
+// and a line's pixels depend on nothing but its ends and the world window. Only
+// lines with both ends on the screen are kept; a change of window forgets them all.
+// A line is kept the second time it is drawn, so the lines of a full redraw, which
+// turn with the heading and are seldom drawn again, cost no keeping.
+struct KeptLine {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  std::uint32_t generation = 0;  // 0: empty
+  bool kept = false;                 // false: the ends seen once, no pixels yet
+  std::vector<std::int32_t> pixels;  // offsets into the picture, in drawing order
+};
+
+constexpr std::size_t keptLineCount = 256;
+std::uint32_t keptLineGeneration = 1;
+
+std::uint64_t Bits(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+KeptLine& KeptLineSlot(const WorldWindow& window, double x1, double y1, double x2, double y2) {
+  static KeptLine lines[keptLineCount];
+  static WorldWindow keptFor;
+  if (window.set != keptFor.set || window.xMin != keptFor.xMin || window.xMax != keptFor.xMax ||
+      window.yMin != keptFor.yMin || window.yMax != keptFor.yMax) {
+    keptFor = window;
+    if (++keptLineGeneration == 0) {
+      for (KeptLine& line : lines) line.generation = 0;
+      keptLineGeneration = 1;
+    }
+  }
+  std::uint64_t hash = Bits(x1) * 0x9E3779B97F4A7C15ULL;
+  hash = (hash ^ (hash >> 29) ^ Bits(y1)) * 0xBF58476D1CE4E5B9ULL;
+  hash = (hash ^ (hash >> 31) ^ Bits(x2)) * 0x94D049BB133111EBULL;
+  hash = (hash ^ (hash >> 30) ^ Bits(y2)) * 0x9E3779B97F4A7C15ULL;
+  return lines[(hash >> 40) % keptLineCount];
 }
 
 // An angle reduced to [0, 2π).
@@ -350,12 +422,34 @@ bool WorldToPixel(double x, double y, long& column, long& row) {
 
 void DrawLine(double x1, double y1, double x2, double y2, int colour) {
   ConsoleState& console = Console();
-  double column1 = 0, row1 = 0, column2 = 0, row2 = 0;
-  if (!MapPointRounded(console.window, x1, y1, column1, row1) ||
-      !MapPointRounded(console.window, x2, y2, column2, row2)) {
-    return;
+  KeptLine& slot = KeptLineSlot(console.window, x1, y1, x2, y2);
+  const bool seen = slot.generation == keptLineGeneration && slot.x1 == x1 && slot.y1 == y1 &&
+                    slot.x2 == x2 && slot.y2 == y2;
+  if (seen && slot.kept) {
+    std::uint8_t* const picture = &console.screen.pixels[0][0];
+    const std::uint8_t index = PaletteIndex(colour);
+    for (const std::int32_t at : slot.pixels) picture[at] = index;
+  } else {
+    double column1 = 0, row1 = 0, column2 = 0, row2 = 0;
+    if (!MapPointRounded(console.window, x1, y1, column1, row1) ||
+        !MapPointRounded(console.window, x2, y2, column2, row2)) {
+      return;
+    }
+    if (column1 >= 0 && column1 < screenWidth && row1 >= 0 && row1 < screenHeight &&
+        column2 >= 0 && column2 < screenWidth && row2 >= 0 && row2 < screenHeight) {
+      RasteriseWholeLine(static_cast<std::int64_t>(column1), static_cast<std::int64_t>(row1),
+                         static_cast<std::int64_t>(column2), static_cast<std::int64_t>(row2),
+                         PaletteIndex(colour), seen ? &slot.pixels : nullptr);
+      slot.kept = seen;
+      slot.x1 = x1;
+      slot.y1 = y1;
+      slot.x2 = x2;
+      slot.y2 = y2;
+      slot.generation = keptLineGeneration;
+    } else {
+      RasteriseLine(column1, row1, column2, row2, PaletteIndex(colour));
+    }
   }
-  RasteriseLine(column1, row1, column2, row2, PaletteIndex(colour));
   console.lastX = x2;
   console.lastY = y2;
   console.screenChanged = true;
@@ -460,6 +554,40 @@ void SetPixel(double x, double y, int colour) {
   console.screenChanged = true;
 }
 
+namespace {
+
+// The fill of FloodFill when its fill colour is its border colour: the same runs in
+// the same order, with the colour of a pixel as its only mark.
+void FillBoundedByFillColour(long seedColumn, long seedRow, std::uint8_t colour) {
+  static std::vector<std::int32_t> pending;  // the first pixel of runs still to fill
+  std::uint8_t* const picture = &Console().screen.pixels[0][0];
+  pending.clear();
+  pending.push_back(static_cast<std::int32_t>(seedRow * screenWidth + seedColumn));
+  while (!pending.empty()) {
+    const std::int32_t at = pending.back();
+    pending.pop_back();
+    if (picture[at] == colour) continue;
+    const int row = at / screenWidth;
+    std::uint8_t* const line = picture + row * screenWidth;
+    int left = at - row * screenWidth, right = left;
+    while (left > 0 && line[left - 1] != colour) --left;
+    while (right < screenWidth - 1 && line[right + 1] != colour) ++right;
+    std::memset(line + left, colour, static_cast<std::size_t>(right - left + 1));
+    for (const int next : {row - 1, row + 1}) {
+      if (next < 0 || next >= screenHeight) continue;
+      const std::uint8_t* const neighbours = picture + next * screenWidth;
+      bool inRun = false;
+      for (int c = left; c <= right; ++c) {
+        const bool o = neighbours[c] != colour;
+        if (o && !inRun) pending.push_back(static_cast<std::int32_t>(next * screenWidth + c));
+        inRun = o;
+      }
+    }
+  }
+}
+
+}  // namespace
+
 // Fills the 4-connected region of pixels not of the border colour around the seed,
 // a run of a row at a time. A pixel already of the fill colour is filled through,
 // so visited pixels are marked apart from their colour: in marks kept from fill to
@@ -471,6 +599,13 @@ void FloodFill(double x, double y, int fillColour, int borderColour) {
   const std::uint8_t border = PaletteIndex(borderColour);
   auto& pixels = Console().screen.pixels;
   if (pixels[seedRow][seedColumn] == border) return;
+  // When the fill colour is the border colour, a filled pixel is a border pixel and
+  // so closed to the fill by its colour alone: such a fill needs no marks.
+  if (fill == border) {
+    FillBoundedByFillColour(seedColumn, seedRow, fill);
+    TouchScreen();
+    return;
+  }
 
   static std::uint16_t marks[screenHeight][screenWidth];
   static std::uint16_t fillNumber = 0;

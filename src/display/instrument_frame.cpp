@@ -12,16 +12,33 @@ namespace {
 const double pi = 4 * std::atan(1.0);
 
 // The cosine and sine of an angle in radians. The points of one figure share their
-// angle (a label's strokes, a graduation's two ends), so the last answer is kept.
+// angle (a label's strokes, a graduation's two ends), and an update draws its
+// figures again at the angles of the update before (a pointer erased where it was
+// drawn, the bars and the course figures where they stand), so the answers for the
+// last few angles are kept, the latest looked at first.
 void CosineAndSine(double angle, double& c, double& s) {
-  static double lastAngle = 0, lastCosine = 1, lastSine = 0;
-  if (angle != lastAngle) {
-    lastAngle = angle;
-    lastCosine = std::cos(angle);
-    lastSine = std::sin(angle);
+  struct Kept {
+    double angle = 0, cosine = 1, sine = 0;
+  };
+  constexpr int keptCount = 16;
+  static Kept kept[keptCount];
+  static int latest = 0;
+  if (kept[latest].angle != angle) {
+    int found = -1;
+    for (int k = 0; k < keptCount; ++k) {
+      if (kept[k].angle == angle) {
+        found = k;
+        break;
+      }
+    }
+    if (found < 0) {
+      found = (latest + 1) % keptCount;
+      kept[found] = {angle, std::cos(angle), std::sin(angle)};
+    }
+    latest = found;
   }
-  c = lastCosine;
-  s = lastSine;
+  c = kept[latest].cosine;
+  s = kept[latest].sine;
 }
 
 }  // namespace

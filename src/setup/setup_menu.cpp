@@ -1,6 +1,7 @@
 // The numbered setup menu, the loop that hands each choice to its editor, and the three-digit number text.
 #include "setup/setup_menu.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -14,6 +15,7 @@ namespace {
 constexpr int menuTextColour = LightGrey;
 constexpr float runChoice = 12;
 constexpr float exitChoice = 99;
+constexpr double wholeDigitsLimit = 9007199254740992.0;  // 2^53
 
 void PrintMenuRow(const char* label, const char* pattern, FormatValue value) {
   PrintText(label);
@@ -68,8 +70,16 @@ std::string FormatThreeDigits(float value) {
   if (!std::isfinite(value)) return "???";
   const double rounded = RoundHalfToEven(value);
   const bool negative = rounded < 0;
+  // A whole number is written by its digits; within 2^53 they are those of a long.
+  const double magnitude = std::fabs(rounded);
   char digits[64];
-  std::snprintf(digits, sizeof digits, "%.0f", std::fabs(rounded));
+  if (magnitude < wholeDigitsLimit) {
+    const auto end = std::to_chars(digits, digits + sizeof digits - 1,
+                                   static_cast<long long>(magnitude)).ptr;
+    *end = '\0';
+  } else {
+    std::snprintf(digits, sizeof digits, "%.0f", magnitude);
+  }
   std::string text = digits;
   if (std::fabs(rounded) < 100) text = "0" + text;
   if (std::fabs(rounded) < 10) text = "0" + text;
