@@ -79,9 +79,7 @@ std::string DebriefMapSvg(const RunRecord& run, const DebriefCaption& caption) {
   const Scenario& s = run.scenario;
   const PlanePoint fix = PlanePosition(s.fixRadial, s.fixDme);
   const PlanePoint start = PlanePosition(run.startRadial, run.startDme);
-  NmBounds bounds;
-  bounds.Include(fix);
-  bounds.Include(start);
+  NmBounds bounds = ExerciseBounds(run);
   bounds.Include(run.path);
   const MapProjection projection(bounds, mapBox);
   const std::string distance = ReportedDistanceText(run);

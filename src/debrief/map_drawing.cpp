@@ -50,6 +50,13 @@ void NmBounds::Include(const std::vector<PathSample>& path) {
   for (const PathSample& sample : path) Include(sample.x, sample.y);
 }
 
+NmBounds ExerciseBounds(const RunRecord& run) {
+  NmBounds bounds;
+  bounds.Include(PlanePosition(run.scenario.fixRadial, run.scenario.fixDme));
+  bounds.Include(PlanePosition(run.startRadial, run.startDme));
+  return bounds;
+}
+
 MapProjection::MapProjection(const NmBounds& bounds, const MapBox& box) : box_(box) {
   const double spanX = bounds.maxX - bounds.minX;
   const double spanY = bounds.maxY - bounds.minY;

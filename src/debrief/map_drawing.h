@@ -31,6 +31,9 @@ struct NmBounds {
   void Include(const std::vector<PathSample>& path);
 };
 
+// The bounds of a run's exercise: the station, its fix and its start.
+NmBounds ExerciseBounds(const RunRecord& run);
+
 // North up, east to the right, the same scale both ways: the bounds with a
 // margin, centred in the box.
 class MapProjection {

@@ -53,9 +53,7 @@ std::string OverlayMapSvg(const std::string& heading, const std::vector<OverlayT
   const Scenario& s = exercise.scenario;
   const PlanePoint fix = PlanePosition(s.fixRadial, s.fixDme);
   const PlanePoint start = PlanePosition(exercise.startRadial, exercise.startDme);
-  NmBounds bounds;
-  bounds.Include(fix);
-  bounds.Include(start);
+  NmBounds bounds = ExerciseBounds(exercise);
   for (const OverlayTrack& track : tracks)
     if (track.run != nullptr) bounds.Include(track.run->path);
   const MapProjection projection(bounds, mapBox);
