@@ -40,3 +40,26 @@ StartOpenbox() {
   done
   return 1
 }
+
+# StartVirtualDesktop WORK: what the window checks need before a window opens.
+# Checks for the tools they drive, then starts Xvfb on a free display and
+# openbox on it, logging into WORK; sets xvfb_pid, wm_pid and DISPLAY. Returns 1
+# with the reason in desktop_problem.
+StartVirtualDesktop() {
+  local work=$1 tool
+  desktop_problem=''
+  for tool in Xvfb openbox xprop xdotool import convert python3; do
+    if ! command -v "$tool" >/dev/null; then
+      desktop_problem="$tool is missing (bash tools/deps.sh test installs it)"
+      return 1
+    fi
+  done
+  if ! StartFreeXvfb "$work/xvfb.log"; then
+    desktop_problem="no free X display between :97 and :160"
+    return 1
+  fi
+  if ! StartOpenbox "$work/openbox.log"; then
+    desktop_problem="openbox did not take the screen: $(cat "$work/openbox.log")"
+    return 1
+  fi
+}

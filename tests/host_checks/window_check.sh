@@ -34,15 +34,8 @@ fail() {
   exit 1
 }
 
-for tool in Xvfb openbox xprop xdotool import convert python3; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (bash tools/deps.sh test installs it)"
-done
-
-# A free display: a server that cannot have its display number gives up at once.
-StartFreeXvfb "$work/xvfb.log" || fail "no free X display between :97 and :160"
-
-# A window manager, as on any desktop: full screen is its business.
-StartOpenbox "$work/openbox.log" || fail "openbox did not take the screen: $(cat "$work/openbox.log")"
+# A free display with a window manager, as on any desktop: full screen is its business.
+StartVirtualDesktop "$work" || fail "$desktop_problem"
 
 seconds_now() { date +%s.%N; }
 time_of_day() { date +%H:%M:%S.%N | awk -F: '{ printf "%.3f\n", $1 * 3600 + $2 * 60 + $3 }'; }

@@ -34,11 +34,7 @@ fail() {
   exit 1
 }
 
-for tool in Xvfb openbox xprop xdotool import convert python3; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (tools/deps.sh installs it)"
-done
-StartFreeXvfb "$work/xvfb.log" || fail "no free X display between :97 and :160"
-StartOpenbox "$work/openbox.log" || fail "openbox did not take the screen: $(cat "$work/openbox.log")"
+StartVirtualDesktop "$work" || fail "$desktop_problem"
 
 time_of_day() { date +%H:%M:%S.%N | awk -F: '{ printf "%.3f\n", $1 * 3600 + $2 * 60 + $3 }'; }
 
