@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "console/console.h"
+#include "console/files.h"
 #include "console/shown_picture.h"
 #include "console/shown_text.h"
 #include "exercise/exercise_file.h"
@@ -39,7 +40,6 @@ constexpr int usageError = 2;
 constexpr double defaultClockStart = 43200;  // noon
 constexpr double defaultPictureInterval = 10;  // seconds of session time
 constexpr double shortestPictureInterval = 0.05;
-constexpr std::size_t longestStudentName = 100;
 
 const char usage[] =
     "usage: zek [OPTIONS] [TEXT]\n"
@@ -201,7 +201,8 @@ int ReadOptions(int argc, char** argv, Options& options) {
     } else if (name == "--student") {
       if (options.student) return Refuse("--student is given twice");
       if (HasControlCharacter(value)) return Refuse("--student takes a name without control characters, not '" + ShownText(value) + "'");
-      if (value.size() > longestStudentName) return Refuse("--student takes a name of at most 100 characters");
+      if (const std::string problem = NameProblem(value, longestStudentName); !problem.empty())
+        return Refuse("--student: the name '" + ShownText(value) + "' " + problem);
       options.student = value;
     } else if (name == "--record" || name == "--replay" || name == "--pictures") {
       std::optional<std::string>& slot =
@@ -278,22 +279,11 @@ int ReadOptions(int argc, char** argv, Options& options) {
   return -1;
 }
 
-// The whole exercise file, at most a little more than an exercise may be;
-// false with the problem in error.
+// The whole exercise file, at most a little more than an exercise may be (the
+// reader then says how much it may be); false with the problem in error.
 bool ReadExerciseFile(const std::string& path, std::string& text, std::string& error) {
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (in == nullptr) {
-    error = "cannot read exercise " + ShownText(path) + ": " + std::strerror(errno);
-    return false;
-  }
-  char buffer[8192];
-  std::size_t got;
-  while (text.size() <= exerciseSizeLimit && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-    text.append(buffer, got);
-  const bool failed = std::ferror(in) != 0;
-  const std::string reason = failed ? std::strerror(errno) : "";
-  std::fclose(in);
-  if (failed) {
+  std::string reason;
+  if (ReadFileBounded(path, exerciseSizeLimit + 1, text, reason) == FileRead::Failed) {
     error = "cannot read exercise " + ShownText(path) + ": " + reason;
     return false;
   }
@@ -347,13 +337,20 @@ int main(int argc, char** argv) {
     if (options.results) {
       log.emplace([&results](const std::string& row, ResultRow state) { results.Keep(row, state); });
     }
-    if (options.headless)
-      return RunHeadless(*options.script, options.clock.value_or(defaultClockStart), options.record.value_or(""), aspect);
+    int status;
+    if (options.headless) {
+      status = RunHeadless(*options.script, options.clock.value_or(defaultClockStart), options.record.value_or(""), aspect);
+    } else {
 #ifdef ZEK_WINDOW
-    return RunWindowFromModule(options.fullscreen, aspect, options.record.value_or(""));
+      status = RunWindowFromModule(options.fullscreen, aspect, options.record.value_or(""));
 #else
-    return Refuse("the desktop window is not built in this program; use --headless --script FILE");
+      return Refuse("the desktop window is not built in this program; use --headless --script FILE");
 #endif
+    }
+    log.reset();
+    results.Close();
+    // A results row that could not be written is a failure, whatever the session did.
+    return results.Failed() && status == 0 ? 2 : status;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "zek: internal error: %s\n", failure.what());
     return 1;

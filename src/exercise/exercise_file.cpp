@@ -282,7 +282,9 @@ class KeyReader {
     const std::string& title = text->get();
     if (title.find_first_not_of(' ') == std::string::npos) return Refuse(node, "the title is empty");
     if (HasControlCharacter(title) || HasWideControlCharacter(title)) return Refuse(node, "a title is one line without control characters");
-    if (title.size() > titleLengthLimit)
+    if (const std::string problem = NameProblem(title, titleLengthLimit); problem.find("bidirectional") != std::string::npos)
+      return Refuse(node, "a title " + problem);
+    if (CharacterCount(title) > titleLengthLimit)
       return Refuse(node, "a title is at most " + std::to_string(titleLengthLimit) + " characters");
     exercise_.title = title;
     return true;
@@ -295,7 +297,7 @@ class KeyReader {
     bool control = HasWideControlCharacter(notes);
     for (unsigned char c : notes) control = control || (c < 32 && c != '\n' && c != '\t') || c == 127;
     if (control) return Refuse(node, "notes may hold line breaks and tabs but no other control characters");
-    if (notes.size() > notesLengthLimit)
+    if (CharacterCount(notes) > notesLengthLimit)
       return Refuse(node, "notes are at most " + std::to_string(notesLengthLimit) + " characters");
     exercise_.notes = notes;
     return true;

@@ -11,9 +11,12 @@
 #include <thread>
 #include <type_traits>
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "console/files.h"
 #include "console/shown_text.h"
 #include "flow/run_watch.h"
 #include "recording/replay.h"
@@ -132,17 +135,6 @@ bool GetResults(const std::string& bytes, std::vector<ReplayedRecording>& record
   return true;
 }
 
-bool WriteAll(int descriptor, const std::string& bytes) {
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t now = ::write(descriptor, bytes.data() + written, bytes.size() - written);
-    if (now < 0 && errno == EINTR) continue;
-    if (now <= 0) return false;
-    written += static_cast<std::size_t>(now);
-  }
-  return true;
-}
-
 std::string ReadAll(int descriptor) {
   std::string bytes;
   char buffer[65536];
@@ -181,41 +173,78 @@ ReplayedRecording ReplayGuarded(const ReplayOneRecording& replay, const std::str
   return result;
 }
 
+
+// Searches a folder and its subfolders for recordings. A subfolder that cannot
+// be read, and a link to a folder (never followed: it may lead anywhere, or
+// round in a loop), is named in refused with the reason.
+void SearchFolder(const std::string& folder, std::vector<std::string>& found,
+                  std::vector<ReplayedRecording>& refused) {
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) {
+    refused.push_back(Refused(folder, "cannot search the folder " + ShownText(folder) + ": " + std::strerror(errno)));
+    return;
+  }
+  std::vector<std::string> names;
+  errno = 0;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  const int failure = errno;
+  ::closedir(listing);
+  if (failure != 0) {
+    refused.push_back(Refused(folder, "cannot search the folder " + ShownText(folder) + ": " + std::strerror(failure)));
+    return;
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    const std::string path = folder + (folder.back() == '/' ? "" : "/") + name;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+      refused.push_back(Refused(path, "cannot read " + ShownText(path) + ": " + std::strerror(errno)));
+      continue;
+    }
+    if (S_ISDIR(info.st_mode)) {
+      SearchFolder(path, found, refused);
+      continue;
+    }
+    if (!IsRecordingName(path)) {
+      struct stat followed {};
+      if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &followed) == 0 && S_ISDIR(followed.st_mode))
+        refused.push_back(Refused(path, "the folder " + ShownText(path) +
+                                            " is a symbolic link and was not searched; name it on its own"));
+      continue;
+    }
+    // A recording is read where it is found, through a link too; what it is
+    // (a FIFO, a broken link) is said when it is read.
+    found.push_back(path);
+  }
+}
+
 }  // namespace
 
 std::vector<ReplayedRecording> FindRecordings(const std::vector<std::string>& arguments) {
-  namespace fs = std::filesystem;
   std::vector<ReplayedRecording> found;
   for (const std::string& argument : arguments) {
-    std::error_code failure;
-    const fs::file_status status = fs::status(argument, failure);
-    if (fs::is_regular_file(status)) {
+    struct stat info {};
+    if (::stat(argument.c_str(), &info) != 0) {
+      found.push_back(Refused(argument, "cannot read recording " + ShownText(argument) + ": " + std::strerror(errno)));
+      continue;
+    }
+    if (!S_ISDIR(info.st_mode)) {
       found.push_back({argument, "", "", "", "", {}});
       continue;
     }
-    if (!fs::is_directory(status)) {
-      found.push_back(Refused(argument, "cannot read recording " + ShownText(argument) + ": " +
-                                            (fs::exists(status) ? "not a file or a folder" : "no such file")));
-      continue;
-    }
     std::vector<std::string> inFolder;
-    fs::recursive_directory_iterator walk(argument, fs::directory_options::skip_permission_denied, failure);
-    for (; !failure && walk != fs::recursive_directory_iterator(); walk.increment(failure)) {
-      std::error_code kindFailure;
-      if (walk->is_regular_file(kindFailure) && IsRecordingName(walk->path()))
-        inFolder.push_back(walk->path().string());
-    }
-    if (failure) {
-      found.push_back(Refused(argument, "cannot search the folder " + ShownText(argument) + ": " + failure.message()));
-      continue;
-    }
-    if (inFolder.empty()) {
+    std::vector<ReplayedRecording> refused;
+    SearchFolder(argument, inFolder, refused);
+    if (inFolder.empty() && refused.empty()) {
       found.push_back(Refused(argument, "the folder " + ShownText(argument) + " holds no " + recordingSuffix +
                                             " recording"));
       continue;
     }
-    std::sort(inFolder.begin(), inFolder.end());
     for (const std::string& path : inFolder) found.push_back({path, "", "", "", "", {}});
+    for (ReplayedRecording& refusal : refused) found.push_back(std::move(refusal));
   }
   return found;
 }
@@ -272,7 +301,8 @@ void ReplayRecordings(std::vector<ReplayedRecording>& recordings, const ReplayOn
       ByteWriter out;
       for (std::size_t k = w; k < pending.size(); k += workers) 
         PutResult(out, pending[k], ReplayGuarded(replay, recordings[pending[k]].source));
-      const bool sent = WriteAll(ends[1], out.Bytes());
+      std::string reason;
+      const bool sent = WriteAll(ends[1], out.Bytes(), reason);
       ::_exit(sent ? 0 : 1);
     }
     ::close(ends[1]);
