@@ -100,27 +100,6 @@ void RemoveTree(const std::string& path) {
   std::filesystem::remove_all(path, ignored);  // removes links, never what they point to
 }
 
-// The top-level names in a folder; false when it cannot be read.
-bool FolderNames(const std::string& folder, std::vector<std::string>& names, std::string& reason) {
-  DIR* listing = ::opendir(folder.c_str());
-  if (listing == nullptr) {
-    reason = Reason(errno);
-    return false;
-  }
-  errno = 0;
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  const int failure = errno;
-  ::closedir(listing);
-  if (failure != 0) {
-    reason = Reason(failure);
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 FileRead ReadDescriptorBounded(int descriptor, std::size_t limit, std::string& text, std::string& reason) {
@@ -188,6 +167,26 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string
   }
   if (!fine) error = "cannot write " + ShownText(path) + ": " + reason;
   return fine;
+}
+
+bool FolderNames(const std::string& folder, std::vector<std::string>& names, std::string& reason) {
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) {
+    reason = Reason(errno);
+    return false;
+  }
+  errno = 0;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  const int failure = errno;
+  ::closedir(listing);
+  if (failure != 0) {
+    reason = Reason(failure);
+    return false;
+  }
+  return true;
 }
 
 // ---- The staged folder ----

@@ -44,6 +44,10 @@ bool WriteAll(int descriptor, std::string_view bytes, std::string& reason);
 // one-line error "cannot write PATH: reason".
 bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string& error);
 
+// The names in a folder, "." and ".." left out, in the order the system gives
+// them; false with the system's reason when it cannot be read.
+bool FolderNames(const std::string& folder, std::vector<std::string>& names, std::string& reason);
+
 // A folder built beside the one it is for, under a fresh temporary name, then
 // put in place at Commit. Destroyed without a Commit it removes what it made.
 class StagedFolder {

@@ -11,7 +11,6 @@
 #include <thread>
 #include <type_traits>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -179,21 +178,10 @@ ReplayedRecording ReplayGuarded(const ReplayOneRecording& replay, const std::str
 // round in a loop), is named in refused with the reason.
 void SearchFolder(const std::string& folder, std::vector<std::string>& found,
                   std::vector<ReplayedRecording>& refused) {
-  DIR* listing = ::opendir(folder.c_str());
-  if (listing == nullptr) {
-    refused.push_back(Refused(folder, "cannot search the folder " + ShownText(folder) + ": " + std::strerror(errno)));
-    return;
-  }
   std::vector<std::string> names;
-  errno = 0;
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  const int failure = errno;
-  ::closedir(listing);
-  if (failure != 0) {
-    refused.push_back(Refused(folder, "cannot search the folder " + ShownText(folder) + ": " + std::strerror(failure)));
+  std::string reason;
+  if (!FolderNames(folder, names, reason)) {
+    refused.push_back(Refused(folder, "cannot search the folder " + ShownText(folder) + ": " + reason));
     return;
   }
   std::sort(names.begin(), names.end());
