@@ -453,7 +453,7 @@ void DrawLine(double x1, double y1, double x2, double y2, int colour) {
   }
   console.lastX = x2;
   console.lastY = y2;
-  console.screenChanged = true;
+  TouchScreen();
 }
 
 void DrawLineTo(double x2, double y2, int colour) {
@@ -552,7 +552,7 @@ void SetPixel(double x, double y, int colour) {
   }
   console.lastX = x;
   console.lastY = y;
-  console.screenChanged = true;
+  TouchScreen();
 }
 
 namespace {
@@ -611,6 +611,16 @@ void FloodFill(double x, double y, int fillColour, int borderColour) {
   static std::uint16_t marks[screenHeight][screenWidth];
   static std::uint16_t fillNumber = 0;
   static std::vector<std::int32_t> pending;  // the first pixel of runs still to fill
+  // A seed inside the region the last fill filled, in the same colours with nothing
+  // drawn since, finds the same region (only border pixels bound it, and the fill
+  // set none) already of the fill colour: the fill would change no pixel.
+  ConsoleState& console = Console();
+  if (console.touches == console.lastFillTouches && console.lastFillColour == fill &&
+      console.lastBorderColour == border && marks[seedRow][seedColumn] == fillNumber) {
+    TouchScreen();
+    console.lastFillTouches = console.touches;
+    return;
+  }
   if (++fillNumber == 0) {
     std::memset(marks, 0, sizeof marks);
     fillNumber = 1;
@@ -641,6 +651,9 @@ void FloodFill(double x, double y, int fillColour, int borderColour) {
     }
   }
   TouchScreen();
+  console.lastFillTouches = console.touches;
+  console.lastFillColour = fill;
+  console.lastBorderColour = border;
 }
 
 int PixelAt(int column, int row) {
