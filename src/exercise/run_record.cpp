@@ -33,7 +33,9 @@ double ScaledScore(const RunRecord& run) {
 std::optional<bool> RunPassed(const RunRecord& run) {
   if (!run.passNm) return std::nullopt;
   const double miss = ReportedMiss(run);
-  return std::isfinite(miss) && miss <= static_cast<double>(*run.passNm);
+  // Both as floats, the pass distance's own precision: a miss reported as
+  // 0.12 passes pass_nm = 0.12, whose float lies a little below the decimal.
+  return std::isfinite(miss) && static_cast<float>(miss) <= *run.passNm;
 }
 
 std::string PassFailText(const RunRecord& run) {
