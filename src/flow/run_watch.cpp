@@ -14,6 +14,7 @@ struct Watch {
   std::vector<RunWatcher*> watchers;
   int runsStarted = 0;
   std::string title = "random";
+  std::optional<float> passNm;
   RunRecord run;
   float timeBaseAtStart = 0;
 };
@@ -76,16 +77,21 @@ void WatchNewSession() {
   Watch& w = TheWatch();
   w.runsStarted = 0;
   w.title = "random";
+  w.passNm.reset();
   w.run = RunRecord{};
 }
 
-void NameNextRuns(std::string title) { TheWatch().title = std::move(title); }
+void NameNextRuns(std::string title, std::optional<float> passNm) {
+  TheWatch().title = std::move(title);
+  TheWatch().passNm = passNm;
+}
 
 void WatchRunStart(const Scenario& scenario, const FlightState& asSet, const FlightState& flight) {
   Watch& w = TheWatch();
   w.run = RunRecord{};
   w.run.number = ++w.runsStarted;
   w.run.title = w.title;
+  w.run.passNm = w.passNm;
   w.run.scenario = scenario;
   w.run.startRadial = asSet.radial;
   w.run.startDme = asSet.dme;
