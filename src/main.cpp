@@ -40,6 +40,7 @@ constexpr int usageError = 2;
 constexpr double defaultClockStart = 43200;  // noon
 constexpr double defaultPictureInterval = 10;  // seconds of session time
 constexpr double shortestPictureInterval = 0.05;
+constexpr long maximumJobs = 256;
 
 const char usage[] =
     "usage: zek [OPTIONS] [TEXT]\n"
@@ -62,6 +63,8 @@ const char usage[] =
     "  --every SECONDS    with --pictures: a picture every SECONDS of session time (default 10)\n"
     "  --debrief OUTDIR   replay every recording named after the options (or found in the\n"
     "                     folders named) and write the class debrief site into OUTDIR\n"
+    "  --jobs N           with --debrief: replay N recordings at once (default: one per\n"
+    "                     processor this process may use; fewer when memory is short)\n"
     "  -h, --help         print this help and exit\n"
     "  -V, --version      print the version and the licence and exit\n";
 
@@ -82,6 +85,7 @@ struct Options {
   std::optional<std::string> pictures;
   std::optional<double> every;
   std::optional<std::string> debrief;
+  std::optional<int> jobs;
   std::string text;
   bool hasText = false;
   std::vector<std::string> words;  // the arguments that are not options, one by one
@@ -143,7 +147,7 @@ int ReadOptions(int argc, char** argv, Options& options) {
     }
     const bool takesValue = name == "--script" || name == "--clock" || name == "--student" || name == "--record" ||
                             name == "--replay" || name == "--pictures" || name == "--every" ||
-                            name == "--exercise" || name == "--results" || name == "--debrief" ||
+                            name == "--exercise" || name == "--results" || name == "--debrief" || name == "--jobs" ||
                             name == "--aspect";
     if (attached && !takesValue) return Refuse(ShownText(name) + " takes no value");
     std::string value;
@@ -216,6 +220,15 @@ int ReadOptions(int argc, char** argv, Options& options) {
       if (value.empty()) return Refuse("--debrief needs a folder name");
       if (HasControlCharacter(value)) return RefuseNameWithControl(name, value);
       options.debrief = value;
+    } else if (name == "--jobs") {
+      if (options.jobs) return Refuse("--jobs is given twice");
+      char* end = nullptr;
+      errno = 0;
+      const long jobs = value.empty() || value[0] == '-' || value[0] == '+' ? 0 : std::strtol(value.c_str(), &end, 10);
+      if (errno != 0 || end == nullptr || *end != '\0' || jobs < 1 || jobs > maximumJobs)
+        return Refuse("--jobs needs a whole number of recordings replayed at once, 1 to " +
+                      std::to_string(maximumJobs) + ", not '" + ShownText(value) + "'");
+      options.jobs = static_cast<int>(jobs);
     } else if (name == "--every") {
       if (options.every) return Refuse("--every is given twice");
       double seconds = 0;
@@ -248,6 +261,8 @@ int ReadOptions(int argc, char** argv, Options& options) {
       return Refuse("--debrief needs recordings or folders of them (zek --debrief OUTDIR REC...)");
     return -1;
   }
+
+  if (options.jobs) return Refuse("--jobs needs --debrief OUTDIR");
 
   // A replay takes everything from its recording.
   if (options.replay) {
@@ -312,7 +327,8 @@ int main(int argc, char** argv) {
   Options options;
   if (const int status = ReadOptions(argc, argv, options); status >= 0) return status;
   try {
-    if (options.debrief) return RunClassDebrief(*options.debrief, options.words, ReplayRecordingForDebrief);
+    if (options.debrief)
+      return RunClassDebrief(*options.debrief, options.words, ReplayRecordingForDebrief, options.jobs.value_or(0));
     const ShownAspect aspect = options.aspect.value_or(ShownAspect::Round);
     if (options.replay) {
       if (options.headless)

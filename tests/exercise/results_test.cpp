@@ -200,7 +200,7 @@ TEST(ResultsCsv, HostileTextsComeBackAsTheyWereWritten) {
     run.title = text;
     const std::string row = ResultsCsvRow(run, "t", text);
     const std::vector<std::string> fields = Fields(row.substr(0, row.size() - 2));
-    ASSERT_EQ(fields.size(), 16u) << text;
+    ASSERT_EQ(fields.size(), Fields(ResultsCsvHeader()).size()) << text;
     EXPECT_EQ(fields[1], text);
     EXPECT_EQ(fields[2], text);
     // What a spreadsheet sees never starts a formula.

@@ -5,12 +5,16 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <thread>
 #include <type_traits>
 
+#include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,7 +26,10 @@
 
 namespace {
 
-constexpr int maximumWorkers = 8;
+// What one replaying worker takes: the program itself, and the recording read
+// whole and replayed (measured: some 56 bytes a byte of recording).
+constexpr std::uint64_t workerBaseMemory = 64ull << 20;
+constexpr std::uint64_t replayMemoryPerByte = 60;
 const char recordingSuffix[] = ".zekrec";
 
 // ---- What a worker sends back: its recordings' results, in a plain byte form ----
@@ -258,8 +265,28 @@ ReplayedRecording ReplayRecordingForDebrief(const std::string& path) {
 }
 
 int DebriefWorkers() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp(static_cast<int>(cores), 1, maximumWorkers);
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  // The processors this process may run on (taskset, a container's share),
+  // not the machine's count.
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) return std::max(1, CPU_COUNT(&allowed));
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+std::uint64_t AvailableMemory() {
+  std::string text, reason;
+  if (ReadFileBounded("/proc/meminfo", 1 << 16, text, reason) != FileRead::Read) return 0;
+  const std::size_t at = text.find("MemAvailable:");
+  if (at == std::string::npos) return 0;
+  return std::strtoull(text.c_str() + at + 13, nullptr, 10) * 1024;
+}
+
+int WorkersForMemory(int workers, std::uint64_t largestRecording, std::uint64_t available) {
+  if (available == 0) return std::max(1, workers);
+  const std::uint64_t each = workerBaseMemory + replayMemoryPerByte * largestRecording;
+  const std::uint64_t fit = available / each;
+  return std::clamp(static_cast<int>(std::min<std::uint64_t>(fit, static_cast<std::uint64_t>(workers))), 1,
+                    std::max(1, workers));
 }
 
 void ReplayRecordings(std::vector<ReplayedRecording>& recordings, const ReplayOneRecording& replay, int workers) {
@@ -275,6 +302,7 @@ void ReplayRecordings(std::vector<ReplayedRecording>& recordings, const ReplayOn
   std::vector<Worker> started;
   std::vector<bool> answered(recordings.size(), false);
   std::fflush(nullptr);  // nothing buffered is written twice by the children
+  const pid_t parent = ::getpid();
   for (int w = 0; w < workers; ++w) {
     int ends[2];
     if (workers == 1 || ::pipe(ends) != 0) break;
@@ -285,6 +313,9 @@ void ReplayRecordings(std::vector<ReplayedRecording>& recordings, const ReplayOn
       break;
     }
     if (process == 0) {
+      // A worker ends with the debrief that started it, killed or not.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent) ::_exit(1);
       ::close(ends[0]);
       ByteWriter out;
       for (std::size_t k = w; k < pending.size(); k += workers) 
@@ -327,9 +358,16 @@ void ReplayRecordings(std::vector<ReplayedRecording>& recordings, const ReplayOn
 }
 
 int RunClassDebrief(const std::string& outdir, const std::vector<std::string>& arguments,
-                    const ReplayOneRecording& replay) {
+                    const ReplayOneRecording& replay, int jobs) {
   std::vector<ReplayedRecording> recordings = FindRecordings(arguments);
-  ReplayRecordings(recordings, replay, DebriefWorkers());
+  std::uint64_t largest = 0;
+  for (const ReplayedRecording& recording : recordings) {
+    struct stat info {};
+    if (recording.error.empty() && ::stat(recording.source.c_str(), &info) == 0)
+      largest = std::max<std::uint64_t>(largest, static_cast<std::uint64_t>(info.st_size));
+  }
+  ReplayRecordings(recordings, replay,
+                   WorkersForMemory(jobs > 0 ? jobs : DebriefWorkers(), largest, AvailableMemory()));
   bool refused = false;
   for (const ReplayedRecording& recording : recordings) {
     if (recording.error.empty()) continue;
