@@ -86,7 +86,8 @@ std::string ResultsCsvRow(const RunRecord& run, const std::string& dateTime,
                   DirectionAnd(s.forecastWindDirection, s.forecastWindSpeed),
                   DirectionAnd(s.actualWindDirection, s.actualWindSpeed),
                   Direction(run.initialHeading), Direction(run.initialCourse),
-                  Direction(run.initialBars), TwoDecimals(run.missDistance),
+                  Direction(run.initialBars),
+                  EndedWithReport(run.ending) ? TwoDecimals(run.missDistance) : std::string(),
                   WholeSeconds(run.secondsFlown), RunEndingText(run.ending),
                   run.trackPoints > 0 ? std::to_string(run.trackPoints) : ""});
 }

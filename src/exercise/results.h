@@ -14,7 +14,8 @@ std::string ResultsCsvHeader();
 // quote, CR or LF is quoted, its quotes doubled). Points and winds are written
 // as "090/30" (direction in three digits as the menu shows it, then the
 // distance or speed), headings as three digits, the miss as the report prints
-// it (two decimals), the time flown in whole seconds. track_points is empty
+// it (two decimals; empty for a run that ended without a report: "window
+// closed", "unfinished"), the time flown in whole seconds. track_points is empty
 // while the run's closing view has not been shown (0 in the record).
 std::string ResultsCsvRow(const RunRecord& run, const std::string& dateTime,
                           const std::string& student);
