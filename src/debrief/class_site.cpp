@@ -235,7 +235,8 @@ std::vector<SiteFile> ClassSiteFiles(const std::vector<ReplayedRecording>& recor
           "order round.</p>\n<table id=\"runs\">\n<thead><tr>";
   page += SortableHeading("Student", false) + SortableHeading("Exercise", false) + SortableHeading("Date", false) +
           SortableHeading("Miss (NM)", true) + SortableHeading("Time flown", true) + SortableHeading("Ended", false) +
-          SortableHeading("Heading changes", true) + "<th>Map</th><th>Recording</th>";
+          SortableHeading("Heading changes", true) + "<th>Map</th><th>Recording</th>" +
+          SortableHeading("Pass", false) + SortableHeading("Score", true);
   page += "</tr></thead>\n<tbody>\n";
   for (const Row& row : rows) {
     page += "<tr>" + Cell(row.student) + Cell(row.run->title) + Cell(row.dateTime) +
@@ -243,7 +244,8 @@ std::vector<SiteFile> ClassSiteFiles(const std::vector<ReplayedRecording>& recor
             NumberCell(FlightTimeText(row.run->secondsFlown), row.run->secondsFlown) +
             Cell(RunEndingText(row.run->ending)) +
             NumberCell(std::to_string(row.run->headingChanges), row.run->headingChanges) + "<td><a href=\"" +
-            row.map + "\">debrief map</a></td>" + Cell(row.recording->source) + "</tr>\n";
+            row.map + "\">debrief map</a></td>" + Cell(row.recording->source) + Cell(PassFailText(*row.run)) +
+            NumberCell(ScoreText(ScaledScore(*row.run)), ScaledScore(*row.run)) + "</tr>\n";
   }
   page += "</tbody>\n</table>\n";
 

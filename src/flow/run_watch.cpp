@@ -15,6 +15,7 @@ struct Watch {
   std::vector<RunWatcher*> watchers;
   int runsStarted = 0;
   std::string title = "random";
+  std::optional<float> passNm;
   RunRecord run;
   float timeBaseAtStart = 0;
   bool inFlight = false;  // started, and not yet ended by the run loop
@@ -79,10 +80,14 @@ void WatchNewSession() {
   w.runsStarted = 0;
   w.inFlight = false;
   w.title = "random";
+  w.passNm.reset();
   w.run = RunRecord{};
 }
 
-void NameNextRuns(std::string title) { TheWatch().title = std::move(title); }
+void NameNextRuns(std::string title, std::optional<float> passNm) {
+  TheWatch().title = std::move(title);
+  TheWatch().passNm = passNm;
+}
 
 void WatchRunStart(const Scenario& scenario, const FlightState& asSet, const FlightState& flight) {
   Watch& w = TheWatch();
@@ -90,6 +95,7 @@ void WatchRunStart(const Scenario& scenario, const FlightState& asSet, const Fli
   w.run.number = ++w.runsStarted;
   w.run.title = w.title;
   w.run.student = Session().student;
+  w.run.passNm = w.passNm;
   w.run.scenario = scenario;
   w.run.startRadial = asSet.radial;
   w.run.startDme = asSet.dme;

@@ -1,6 +1,7 @@
 // Onlookers of the program's runs: the results log, the debrief map, a replay's pictures.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "exercise/run_record.h"
@@ -35,8 +36,9 @@ void RemoveRunWatcher(RunWatcher& watcher);
 
 // A new session: run numbers start again from 1.
 void WatchNewSession();
-// What the runs from now on are called in their records ("random" until said).
-void NameNextRuns(std::string title);
+// What the runs from now on are called in their records ("random" until said),
+// and the miss under which they pass (none: no pass or fail).
+void NameNextRuns(std::string title, std::optional<float> passNm = std::nullopt);
 // asSet: the run's state before its first picture (a start on radial 360 is still
 // 360 there); flight: after it.
 void WatchRunStart(const Scenario& scenario, const FlightState& asSet, const FlightState& flight);

@@ -182,7 +182,7 @@ TEST_F(ClassDebrief, TheSiteAgreesWithEveryRunAndListsTheBrokenFile) {
   ASSERT_EQ(rows.size(), 3u);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const RunRecord& run = observed_[i].run;
-    ASSERT_EQ(rows[i].size(), 9u);
+    ASSERT_EQ(rows[i].size(), 11u);
     EXPECT_EQ(rows[i][0], flights[i].student);
     EXPECT_EQ(rows[i][1], "quick start");
     EXPECT_EQ(rows[i][2], "2026-12-22T12:00:05");  // the first picture, once the answers are in
@@ -190,6 +190,8 @@ TEST_F(ClassDebrief, TheSiteAgreesWithEveryRunAndListsTheBrokenFile) {
     EXPECT_EQ(rows[i][5], RunEndingText(run.ending));
     EXPECT_EQ(rows[i][6], std::to_string(run.headingChanges));
     EXPECT_EQ(rows[i][8], (folder_ / "class" / (std::string(flights[i].student) + ".zekrec")).string());
+    EXPECT_EQ(rows[i][9], "") << "a quick start has no pass distance";
+    EXPECT_EQ(rows[i][10], ScoreText(ScaledScore(run))) << flights[i].student;
   }
   EXPECT_EQ(rows[1][6], "1");
   // The debrief map of each row is there and prints that row's distance.

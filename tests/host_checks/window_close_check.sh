@@ -73,8 +73,9 @@ zek_pid=''
 row=$(sed -n 2p "$work/results.csv" | tr -d '\r')
 grep -q '^[0-9-]*T[0-9:]*,Lt. Alt,quick start,360,1,090/5,180/40,270/20,' <<<"$row" ||
   fail "the row does not hold the run's values: $row"
-grep -q ',,[0-9]*,window closed,$' <<<"$row" || fail "the row is not ended \"window closed\" without a miss: $row"
-seconds=$(awk -F, '{ print $(NF - 2) }' <<<"$row")
+# miss_nm, time_flown_s, ended, track_points, pass_nm, pass_fail, score
+grep -q ',,[0-9]*,window closed,,,,0.000$' <<<"$row" || fail "the row is not ended \"window closed\" without a miss: $row"
+seconds=$(awk -F, '{ print $14 }' <<<"$row")
 [ "$seconds" -ge 2 ] || fail "the row gives $seconds seconds flown, though the aircraft flew for a few: $row"
 echo "Alt+F4 in flight leaves the row: $row"
 
