@@ -19,7 +19,7 @@
 namespace {
 
 std::string RowOf(const RunRecord& run) {
-  return ResultsCsvRow(run, LocalDateTimeText(Session().date, run.startClock), Session().student);
+  return ResultsCsvRow(run, LocalDateTimeText(Session().date, run.startClock), run.student);
 }
 
 }  // namespace
