@@ -44,11 +44,11 @@ const viewports = [
 
 const exerciseQuery = "title=Fix+to+fix+in+a+crosswind+from+the+far+side+of+the+station&fix=090/30&start=180/60" +
                       "&wind=270/30&seed=1234&notes=" + encodeURIComponent("Intercept the 090 radial and fly to the fix at 30 DME.");
-const resultsHeader = "date_time,student,exercise,airspeed_kt,slew,fix,start,forecast_wind,actual_wind,initial_heading,course,bars,miss_nm,time_flown_s,ended,track_points\r\n";
+const resultsHeader = "date_time,student,exercise,airspeed_kt,slew,fix,start,forecast_wind,actual_wind,initial_heading,course,bars,miss_nm,time_flown_s,ended,track_points,pass_nm,pass_fail,score\r\n";
 // Rows with long texts, as real names and titles are: the table must keep to its panel.
 function ResultRow(i) {
   return "2026-12-25T00:1" + i + ":00,Lieutenant Commander Alexandra Konstantinopoulou-Smythe,Fix to fix in a crosswind from the far side," +
-         "420,1,090/30,180/60,270/30,270/30,360,090,090,12.34,605,passed the fix,12\r\n";
+         "420,1,090/30,180/60,270/30,270/30,360,090,090,12.34,605,passed the fix,12,2.5,fail,0.000\r\n";
 }
 
 let failures = 0;
@@ -150,7 +150,7 @@ async function CheckLayout(browser, base, options, viewport) {
   // Nothing moves when a result and a map arrive.
   const before = m.canvas;
   await page.evaluate((header) => {
-    window.zekPage.keepResult(header, "2026-12-25T00:20:00,Lt. Kim,Fix to fix,420,1,090/30,180/60,270/30,270/30,360,090,090,1.5,300,passed the fix,5\r\n", true);
+    window.zekPage.keepResult(header, "2026-12-25T00:20:00,Lt. Kim,Fix to fix,420,1,090/30,180/60,270/30,270/30,360,090,090,1.5,300,passed the fix,5,2.5,pass,0.850\r\n", true);
     window.zekPage.debriefMap(1, "<svg xmlns='http://www.w3.org/2000/svg'/>");
   }, resultsHeader);
   await page.waitForTimeout(200);
