@@ -309,11 +309,12 @@ bool TakeExercise(const std::string& path, Exercise& exercise, std::string& erro
   return ReadSessionExercise(exercise, error);
 }
 
-// The exercise's title and notes, where no screen of the trainer is disturbed.
+// The exercise's title and notes for whoever started zek from a terminal, on
+// standard error: standard output is the headless script's text dumps' (text
+// -), and the window shows them on a page of its own.
 void ShowExercise(const Exercise& exercise) {
-  std::printf("Exercise: %s\n", exercise.title.c_str());
-  if (!exercise.notes.empty()) std::printf("%s\n", exercise.notes.c_str());
-  std::fflush(stdout);
+  std::fprintf(stderr, "Exercise: %s\n", ShownText(exercise.title).c_str());
+  if (!exercise.notes.empty()) std::fprintf(stderr, "%s\n", exercise.notes.c_str());
 }
 
 }  // namespace

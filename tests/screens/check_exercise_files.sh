@@ -62,11 +62,19 @@ expect_refused "cannot write results no-such-folder/r.csv: No such file or direc
   --headless --script fly.script --results no-such-folder/r.csv
 expect_refused "cannot write results folder.toml: Is a directory" --headless --script fly.script --results folder.toml
 
-# A good exercise: its title and notes on standard output, a row per run.
+# A good exercise: its title and notes on standard error (standard output is
+# the script's text dumps'), a row per run.
 "$zek" --headless --script fly.script --exercise "$examples/crosswind.toml" --results results.csv --student "Kim, J." >out.txt 2>err.txt ||
   fail "the crosswind exercise ended with status $?: $(cat err.txt)"
-[ "$(head -n 1 out.txt)" = "Exercise: Fix to fix in a crosswind" ] || fail "the title was not printed: $(head -n 2 out.txt)"
-grep -q '^Forecast wind 270/30\. Fly the forecast heading' out.txt || fail "the notes were not printed"
+[ "$(head -n 1 err.txt)" = "Exercise: Fix to fix in a crosswind" ] || fail "the title was not printed: $(head -n 2 err.txt)"
+grep -q '^Forecast wind 270/30\. Fly the forecast heading' err.txt || fail "the notes were not printed"
+[ ! -s out.txt ] || fail "the exercise's header went to standard output: $(head -n 2 out.txt)"
+# A text dump to standard output is the script's alone.
+printf 'wait 4.5\ntype abcd\nwait 0.5\ntext -\n' >dump.script
+"$zek" --headless --script dump.script --exercise "$examples/crosswind.toml" >dump.txt 2>err.txt ||
+  fail "the text dump of the exercise's menu: $(cat err.txt)"
+[ "$(wc -l <dump.txt)" -eq 25 ] && grep -q '^1\.  True Airspeed    420' dump.txt ||
+  fail "standard output is not the setup menu's 25 lines alone: $(head -n 3 dump.txt)"
 # Twice more into the same file, the second time ended on the report: one header, three rows.
 "$zek" --headless --script fly.script --clock 30000 --results results.csv >/dev/null 2>err.txt || fail "a random run: $(cat err.txt)"
 "$zek" --headless --script report.script --exercise "$examples/straight.toml" --results results.csv >/dev/null 2>err.txt ||
