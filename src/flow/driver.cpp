@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "flow/exercise_choice.h"
 #include "flow/exercise_setup.h"
 #include "flow/random_scenario.h"
 #include "flow/run_watch.h"
@@ -77,6 +78,7 @@ void RunProgramOn(Host& host) {
 }
 
 bool ShowExerciseBeforeSession(Host& host) {
+  if (!ChooseExerciseBeforeSession(host)) return false;
   Exercise exercise;
   std::string error;
   if (!ReadSessionExercise(exercise, error)) return true;

@@ -99,3 +99,45 @@ void ShowExercisePage(const std::string& title, const std::string& notes) {
   PrintText("                                         <press any key>");
   WaitForKey();
 }
+
+std::size_t ChooseFromExerciseList(const std::string& heading, const std::vector<std::string>& titles) {
+  constexpr int firstRow = 3;
+  constexpr int rowsPerColumn = 19;
+  constexpr int answerRow = 23;
+  const std::size_t count = std::min(titles.size(), exerciseListLimit);
+  const bool twoColumns = count > static_cast<std::size_t>(rowsPerColumn);
+  const std::size_t titleWidth = twoColumns ? 32 : lineWidth - 4;
+  SetScreenMode(0);
+  ClearScreen();
+  SetTextColour(textColour);
+  MoveCursor(1, indent + 1);
+  PrintText(WrappedLines(heading, lineWidth).empty() ? "" : WrappedLines(heading, lineWidth).front());
+  for (std::size_t i = 0; i < count; ++i) {
+    const int row = firstRow + static_cast<int>(i) % rowsPerColumn;
+    const int column = indent + 1 + (static_cast<int>(i) / rowsPerColumn) * 38;
+    std::string number = std::to_string(i + 1);
+    if (number.size() < 2) number = " " + number;
+    MoveCursor(row, column);
+    SetTextColour(titleColour);
+    PrintText(number);
+    SetTextColour(textColour);
+    std::vector<std::string> words = WrappedLines(titles[i], titleWidth);
+    std::string shown = words.empty() ? "" : words.front();
+    if (words.size() > 1) shown = shown.substr(0, titleWidth - 4) + " ...";
+    PrintText("  " + shown);
+  }
+  const std::string prompt = "    Type the number of the exercise, then ENTER: ";
+  for (;;) {
+    MoveCursor(answerRow, 1);
+    PrintText(std::string(79, ' '));
+    MoveCursor(answerRow, 1);
+    const std::string answer = InputLine(prompt, QuestionMark::Hidden);
+    const std::size_t first = answer.find_first_not_of(' ');
+    const std::size_t last = answer.find_last_not_of(' ');
+    if (first == std::string::npos) continue;
+    const std::string digits = answer.substr(first, last - first + 1);
+    if (digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::size_t chosen = static_cast<std::size_t>(std::stoi(digits));
+    if (chosen >= 1 && chosen <= count) return chosen - 1;
+  }
+}

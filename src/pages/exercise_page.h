@@ -13,3 +13,11 @@ std::vector<std::string> WrappedLines(std::string_view text, std::size_t width);
 
 // Clears the text screen, shows the title and notes, and waits for a key.
 void ShowExercisePage(const std::string& title, const std::string& notes);
+
+// The most exercises one list page shows: two columns of nineteen.
+constexpr std::size_t exerciseListLimit = 38;
+
+// Clears the text screen, lists the titles numbered from 1 under the heading
+// (at most exerciseListLimit of them), and asks for a number until one of the
+// list is typed; returns its index (0 for the first).
+std::size_t ChooseFromExerciseList(const std::string& heading, const std::vector<std::string>& titles);

@@ -51,7 +51,7 @@ expect_refused "zek: exercise no-pass.toml line 3: pass_nm = 0: the pass distanc
   --headless --script fly.script --exercise no-pass.toml --results refused.csv
 expect_refused "zek: exercise garbage.toml line 1: not TOML" --headless --script fly.script --exercise garbage.toml
 expect_refused "cannot read exercise missing.toml: No such file or directory" --headless --script fly.script --exercise missing.toml
-expect_refused "cannot read exercise folder.toml: Is a directory" --headless --script fly.script --exercise folder.toml
+expect_refused "the folder folder.toml holds no exercise file (.toml) that can be flown" --headless --script fly.script --exercise folder.toml
 expect_refused "--exercise and the quick start 'q' are two ways" --headless --script fly.script --exercise "$examples/straight.toml" q
 expect_refused "--exercise and the quick start 'q' are two ways" --exercise "$examples/straight.toml" Q
 expect_refused "--exercise and the quick start 'q' are two ways" --exercise "$examples/straight.toml" "  q"
@@ -113,6 +113,25 @@ for pass in 0.01 999.99; do
   grep -q "<td>$(echo "$expected" | cut -d, -f2)</td><td class=\"number\" data-sort=\"[0-9.]*\">$(echo "$expected" | cut -d, -f3)</td></tr>" pass-site/index.html ||
     fail "the debrief's table for pass_nm = $pass does not end its row with $(echo "$expected" | cut -d, -f2-)"
 done
+
+# A folder of exercises: a list of their titles by file name (a refused file left
+# out and named on standard error), the one chosen by its number flown; a number
+# not in the list is asked again.
+mkdir handouts
+cp "$examples/straight.toml" handouts/1-straight.toml
+cp "$examples/crosswind.toml" handouts/2-crosswind.toml
+cp garbage.toml handouts/3-garbage.toml
+cp "$examples/fix_behind.toml" handouts/notes.txt
+printf 'text list.txt\ntype 7\\n\ntype 2\\n\n%s' "$(cat fly.script)" >choose.script
+"$zek" --headless --script choose.script --exercise handouts --results chosen.csv >/dev/null 2>err.txt ||
+  fail "flying an exercise chosen from a folder: $(cat err.txt)"
+[ "$(sed -n 3p list.txt | sed 's/ *$//')" = "     1  Straight fix to fix" ] &&
+  [ "$(sed -n 4p list.txt | sed 's/ *$//')" = "     2  Fix to fix in a crosswind" ] &&
+  [ "$(sed -n 5p list.txt | tr -d ' ')" = "" ] || fail "the list of the folder's exercises: $(head -n 6 list.txt)"
+[ "$(cat err.txt)" = "zek: left out of the list: exercise handouts/3-garbage.toml line 1: not TOML (key-value pair: expected '=', saw 'a')" ] ||
+  fail "the refused file was not named once on standard error: $(cat err.txt)"
+[ "$(wc -l <chosen.csv)" -eq 2 ] && sed -n 2p chosen.csv | grep -q ',Fix to fix in a crosswind,420,1,090/30,180/60,270/30,' ||
+  fail "the chosen exercise was not flown: $(cat chosen.csv)"
 
 # A recording of a session flown with an exercise carries it: the replay needs no file.
 cp "$examples/crosswind.toml" handed-out.toml
