@@ -1,4 +1,5 @@
 // zek: reads the command line, picks the front end and runs the trainer on it.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -6,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +17,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "command_line/options.h"
 #include "console/console.h"
 #include "console/files.h"
 #include "console/shown_picture.h"
@@ -22,74 +25,20 @@
 #include "exercise/exercise_file.h"
 #include "exercise/session_inputs.h"
 #include "flow/driver.h"
+#include "flow/exercise_choice.h"
 #include "flow/exercise_setup.h"
 #include "flow/results_log.h"
 #include "hosts/headless/class_debrief.h"
 #include "hosts/headless/headless_front_end.h"
 #include "hosts/headless/headless_replay.h"
 #include "hosts/headless/script.h"
-#include "window_loader.h"
-
-#ifndef ZEK_VERSION
-#define ZEK_VERSION "unknown"
-#endif
+#include "hosts/window_loader.h"
+#include "pages/exercise_page.h"
 
 namespace {
 
-constexpr int usageError = 2;
 constexpr double defaultClockStart = 43200;  // noon
 constexpr double defaultPictureInterval = 10;  // seconds of session time
-constexpr double shortestPictureInterval = 0.05;
-constexpr long maximumJobs = 256;
-
-const char usage[] =
-    "usage: zek [OPTIONS] [TEXT]\n"
-    "The fix-to-fix procedures trainer for instrument navigation in the T-38.\n"
-    "TEXT is the trainer's command-line text: 'zek q' is the quick start.\n"
-    "\n"
-    "  --headless         no window: a virtual clock, keys from --script\n"
-    "  --script FILE      the key script of the headless run ('-' reads standard input)\n"
-    "  --clock SECONDS    headless: the clock at start, seconds since midnight (default 43200)\n"
-    "  --fullscreen       desktop window: start in full screen (F11 or Alt+Enter toggles)\n"
-    "  --aspect 4:3       show the picture at the classic 4:3 proportions instead of with\n"
-    "                     round instruments (window; headless: the script's picture command)\n"
-    "  --exercise FILE    fly the exercise of a TOML file in place of random ones\n"
-    "  --results FILE     append a CSV row per run to FILE (the header when it is new)\n"
-    "  --student NAME     who flies, kept in the recording (default: the login name)\n"
-    "  --record FILE      record the session into FILE as it goes (window or headless)\n"
-    "  --replay FILE      replay a recording: in the window at its pace (ESC ends it),\n"
-    "                     or with --headless at once\n"
-    "  --pictures DIR     with --headless --replay: PNG pictures of the session and its runs\n"
-    "  --every SECONDS    with --pictures: a picture every SECONDS of session time (default 10)\n"
-    "  --debrief OUTDIR   replay every recording named after the options (or found in the\n"
-    "                     folders named) and write the class debrief site into OUTDIR\n"
-    "  --jobs N           with --debrief: replay N recordings at once (default: one per\n"
-    "                     processor this process may use; fewer when memory is short)\n"
-    "  -h, --help         print this help and exit\n"
-    "  -V, --version      print the version and the licence and exit\n";
-
-const char licenceLine[] =
-    "Licence: MIT (see LICENSE); the 8x14 font, from Terminus Font, under the SIL Open Font License 1.1\n";
-
-struct Options {
-  bool headless = false;
-  bool fullscreen = false;
-  std::optional<ShownAspect> aspect;
-  std::optional<std::string> script;
-  std::optional<double> clock;
-  std::optional<std::string> exercise;
-  std::optional<std::string> results;
-  std::optional<std::string> student;
-  std::optional<std::string> record;
-  std::optional<std::string> replay;
-  std::optional<std::string> pictures;
-  std::optional<double> every;
-  std::optional<std::string> debrief;
-  std::optional<int> jobs;
-  std::string text;
-  bool hasText = false;
-  std::vector<std::string> words;  // the arguments that are not options, one by one
-};
 
 // The name the system knows the user by: the login name, "" when there is none.
 std::string LoginName() {
@@ -108,192 +57,6 @@ std::string LocalDateToday() {
   return text;
 }
 
-int Refuse(const std::string& problem) {
-  std::fprintf(stderr, "zek: %s\n", problem.c_str());
-  return usageError;
-}
-
-// A control character in a file or folder name would cut it short (a NUL) or
-// name a file no one can type back: such a name is refused.
-int RefuseNameWithControl(std::string_view option, const std::string& name) {
-  return Refuse(std::string(option) + ": the name '" + ShownText(name) + "' holds a control character");
-}
-
-// Fills options from argv; returns -1 to go on, or the exit status to end with.
-int ReadOptions(int argc, char** argv, Options& options) {
-  bool onlyText = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view argument = argv[i];
-    const bool isOption = !onlyText && argument.size() > 1 && argument[0] == '-';
-    if (!isOption) {
-      if (!options.text.empty()) options.text += ' ';
-      options.text += argument;
-      options.hasText = true;
-      options.words.emplace_back(argument);
-      continue;
-    }
-    if (argument == "--") {
-      onlyText = true;
-      continue;
-    }
-
-    std::string_view name = argument;
-    if (argument == "-h") name = "--help";
-    if (argument == "-V") name = "--version";
-    std::optional<std::string> attached;  // --script=FILE
-    if (const std::size_t equals = argument.find('='); equals != std::string_view::npos) {
-      name = argument.substr(0, equals);
-      attached = std::string(argument.substr(equals + 1));
-    }
-    const bool takesValue = name == "--script" || name == "--clock" || name == "--student" || name == "--record" ||
-                            name == "--replay" || name == "--pictures" || name == "--every" ||
-                            name == "--exercise" || name == "--results" || name == "--debrief" || name == "--jobs" ||
-                            name == "--aspect";
-    if (attached && !takesValue) return Refuse(ShownText(name) + " takes no value");
-    std::string value;
-    if (takesValue) {
-      if (attached) {
-        value = *attached;
-      } else if (i + 1 < argc) {
-        value = argv[++i];
-      } else {
-        return Refuse(ShownText(name) + " needs a value");
-      }
-    }
-
-    if (name == "--help") {
-      std::fputs(usage, stdout);
-      return 0;
-    }
-    if (name == "--version") {
-      std::printf("zek %s\n%s", ZEK_VERSION, licenceLine);
-      return 0;
-    }
-    if (name == "--headless") {
-      options.headless = true;
-    } else if (name == "--fullscreen") {
-      options.fullscreen = true;
-    } else if (name == "--aspect") {
-      if (options.aspect) return Refuse("--aspect is given twice");
-      ShownAspect aspect{};
-      if (!ParseShownAspect(value, aspect))
-        return Refuse("--aspect takes only 4:3 (the default shows round instruments), not '" + ShownText(value) + "'");
-      options.aspect = aspect;
-    } else if (name == "--script") {
-      if (options.script) return Refuse("--script is given twice");
-      if (value.empty()) return Refuse("--script needs a file name");
-      if (HasControlCharacter(value)) return RefuseNameWithControl(name, value);
-      options.script = value;
-    } else if (name == "--exercise") {
-      if (options.exercise) return Refuse("--exercise is given twice");
-      if (value.empty()) return Refuse("--exercise needs a file name");
-      if (HasControlCharacter(value)) return RefuseNameWithControl(name, value);
-      options.exercise = value;
-    } else if (name == "--results") {
-      if (options.results) return Refuse("--results is given twice");
-      if (value.empty()) return Refuse("--results needs a file name");
-      if (HasControlCharacter(value)) return RefuseNameWithControl(name, value);
-      options.results = value;
-    } else if (name == "--clock") {
-      if (options.clock) return Refuse("--clock is given twice");
-      double seconds = 0;
-      if (!ParseClockStart(value, seconds))
-        return Refuse(
-            "--clock needs seconds since midnight, a number from 0 up to (not including) 86400 "
-            "such as 43200, not '" + ShownText(value) + "'");
-      options.clock = seconds;
-    } else if (name == "--student") {
-      if (options.student) return Refuse("--student is given twice");
-      if (HasControlCharacter(value)) return Refuse("--student takes a name without control characters, not '" + ShownText(value) + "'");
-      if (const std::string problem = NameProblem(value, longestStudentName); !problem.empty())
-        return Refuse("--student: the name '" + ShownText(value) + "' " + problem);
-      options.student = value;
-    } else if (name == "--record" || name == "--replay" || name == "--pictures") {
-      std::optional<std::string>& slot =
-          name == "--record" ? options.record : name == "--replay" ? options.replay : options.pictures;
-      if (slot) return Refuse(std::string(name) + " is given twice");
-      if (value.empty()) return Refuse(std::string(name) + (name == "--pictures" ? " needs a folder name" : " needs a file name"));
-      if (HasControlCharacter(value)) return RefuseNameWithControl(name, value);
-      slot = value;
-    } else if (name == "--debrief") {
-      if (options.debrief) return Refuse("--debrief is given twice");
-      if (value.empty()) return Refuse("--debrief needs a folder name");
-      if (HasControlCharacter(value)) return RefuseNameWithControl(name, value);
-      options.debrief = value;
-    } else if (name == "--jobs") {
-      if (options.jobs) return Refuse("--jobs is given twice");
-      char* end = nullptr;
-      errno = 0;
-      const long jobs = value.empty() || value[0] == '-' || value[0] == '+' ? 0 : std::strtol(value.c_str(), &end, 10);
-      if (errno != 0 || end == nullptr || *end != '\0' || jobs < 1 || jobs > maximumJobs)
-        return Refuse("--jobs needs a whole number of recordings replayed at once, 1 to " +
-                      std::to_string(maximumJobs) + ", not '" + ShownText(value) + "'");
-      options.jobs = static_cast<int>(jobs);
-    } else if (name == "--every") {
-      if (options.every) return Refuse("--every is given twice");
-      double seconds = 0;
-      if (!ParseDecimalSeconds(value, seconds) || seconds < shortestPictureInterval)
-        return Refuse("--every needs seconds of session time, a number >= 0.05 such as 10, not '" + ShownText(value) + "'");
-      options.every = seconds;
-    } else {
-      return Refuse("unknown option " + ShownText(name) + " (see zek --help)");
-    }
-  }
-
-  // A debrief replays recordings: nothing else is run, and no window opens.
-  if (options.debrief) {
-    const std::pair<bool, const char*> others[] = {
-        {options.headless, "--headless"},
-        {options.fullscreen, "--fullscreen"},
-        {options.script.has_value(), "--script"},
-        {options.clock.has_value(), "--clock"},
-        {options.student.has_value(), "--student"},
-        {options.record.has_value(), "--record"},
-        {options.replay.has_value(), "--replay"},
-        {options.pictures.has_value(), "--pictures"},
-        {options.every.has_value(), "--every"},
-        {options.exercise.has_value(), "--exercise"},
-        {options.results.has_value(), "--results"}};
-    for (const auto& [given, name] : others)
-      if (given)
-        return Refuse(std::string("--debrief cannot go with ") + name + ": it replays the recordings it is given");
-    if (options.words.empty())
-      return Refuse("--debrief needs recordings or folders of them (zek --debrief OUTDIR REC...)");
-    return -1;
-  }
-
-  if (options.jobs) return Refuse("--jobs needs --debrief OUTDIR");
-
-  // A replay takes everything from its recording.
-  if (options.replay) {
-    if (options.script) return Refuse("--replay cannot go with --script: the keys come from the recording");
-    if (options.record) return Refuse("--replay cannot go with --record: a replay is not a new session");
-    if (options.clock) return Refuse("--replay cannot go with --clock: the clock comes from the recording");
-    if (options.student) return Refuse("--replay cannot go with --student: the recording names the student");
-    if (options.exercise) return Refuse("--replay cannot go with --exercise: the recording carries its exercise");
-    if (options.results) return Refuse("--replay cannot go with --results: the session's results were written when it was flown");
-    if (options.hasText) return Refuse("--replay cannot go with a command-line text: it comes from the recording");
-    if (options.pictures && !options.headless) return Refuse("--pictures needs --headless (zek --headless --replay FILE --pictures DIR)");
-    if (options.headless && options.fullscreen)
-      return Refuse("--fullscreen is for the desktop window, not for --headless");
-    if (options.headless && options.aspect)
-      return Refuse("--aspect is for the window and the script's picture command, not for --headless --replay");
-  } else if (options.pictures) {
-    return Refuse("--pictures needs --replay FILE (and --headless)");
-  }
-  if (options.every && !options.pictures) return Refuse("--every needs --pictures DIR");
-  if (options.replay) return -1;
-
-  if (options.headless && !options.script) return Refuse("--headless needs --script FILE (or --replay FILE)");
-  if (!options.headless && options.script) return Refuse("--script needs --headless");
-  if (!options.headless && options.clock) return Refuse("--clock needs --headless");
-  if (options.headless && options.fullscreen)
-    return Refuse("--fullscreen is for the desktop window, not for --headless");
-  if (options.exercise && IsQuickStartText(options.text))
-    return Refuse("--exercise and the quick start 'q' are two ways of setting up one run; give one of them");
-  return -1;
-}
-
 // The whole exercise file, at most a little more than an exercise may be (the
 // reader then says how much it may be); false with the problem in error.
 bool ReadExerciseFile(const std::string& path, std::string& text, std::string& error) {
@@ -301,6 +64,46 @@ bool ReadExerciseFile(const std::string& path, std::string& text, std::string& e
   if (ReadFileBounded(path, exerciseSizeLimit + 1, text, reason) == FileRead::Failed) {
     error = "cannot read exercise " + ShownText(path) + ": " + reason;
     return false;
+  }
+  return true;
+}
+
+// Offers the exercises of a folder (its .toml files, not those of its
+// subfolders, by file name) to choose from before the session. A file that
+// cannot be read or is refused is left out, named on standard error; false
+// with the problem in error when none is left.
+bool OfferExerciseFolder(const std::string& folder, std::string& error) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> names;
+  std::error_code failure;
+  for (fs::directory_iterator entry(folder, failure), end; !failure && entry != end; entry.increment(failure)) {
+    std::error_code kind;
+    if (entry->path().extension() == ".toml" && entry->is_regular_file(kind)) names.push_back(entry->path().string());
+  }
+  if (failure) {
+    error = "cannot read the exercise folder " + ShownText(folder) + ": " + failure.message();
+    return false;
+  }
+  std::sort(names.begin(), names.end());
+  ExerciseChoices& offered = OfferedExercises();
+  offered.heading = "Exercises in " + ShownText(folder);
+  for (const std::string& name : names) {
+    std::string text, problem;
+    Exercise exercise;
+    if (!ReadExerciseFile(name, text, problem) || !ReadExercise(text, name, exercise, problem)) {
+      std::fprintf(stderr, "zek: left out of the list: %s\n", problem.c_str());
+      continue;
+    }
+    offered.exercises.push_back({name, std::move(text), exercise.title});
+  }
+  if (offered.exercises.empty()) {
+    error = "the folder " + ShownText(folder) + " holds no exercise file (.toml) that can be flown";
+    return false;
+  }
+  if (offered.exercises.size() > exerciseListLimit) {
+    std::fprintf(stderr, "zek: the folder %s holds %zu exercises; the list offers the first %zu\n",
+                 ShownText(folder).c_str(), offered.exercises.size(), exerciseListLimit);
+    offered.exercises.resize(exerciseListLimit);
   }
   return true;
 }
@@ -314,11 +117,12 @@ bool TakeExercise(const std::string& path, Exercise& exercise, std::string& erro
   return ReadSessionExercise(exercise, error);
 }
 
-// The exercise's title and notes, where no screen of the trainer is disturbed.
+// The exercise's title and notes for whoever started zek from a terminal, on
+// standard error: standard output is the headless script's text dumps' (text
+// -), and the window shows them on a page of its own.
 void ShowExercise(const Exercise& exercise) {
-  std::printf("Exercise: %s\n", exercise.title.c_str());
-  if (!exercise.notes.empty()) std::printf("%s\n", exercise.notes.c_str());
-  std::fflush(stdout);
+  std::fprintf(stderr, "Exercise: %s\n", ShownText(exercise.title).c_str());
+  if (!exercise.notes.empty()) std::fprintf(stderr, "%s\n", exercise.notes.c_str());
 }
 
 }  // namespace
@@ -336,7 +140,7 @@ int main(int argc, char** argv) {
 #ifdef ZEK_WINDOW
       return ReplayInWindowFromModule(*options.replay, options.fullscreen, aspect);
 #else
-      return Refuse("the desktop window is not built in this program; use --headless --replay FILE");
+      return RefuseUsage("the desktop window is not built in this program; use --headless --replay FILE");
 #endif
     }
     SetCommandLineText(options.text);
@@ -345,10 +149,13 @@ int main(int argc, char** argv) {
     // A bad exercise or results file is refused before anything is flown.
     std::string error;
     Exercise exercise;
-    if (options.exercise && !TakeExercise(*options.exercise, exercise, error)) return Refuse(error);
+    std::error_code notAFolder;
+    const bool exerciseFolder = options.exercise && std::filesystem::is_directory(*options.exercise, notAFolder);
+    if (exerciseFolder && !OfferExerciseFolder(*options.exercise, error)) return RefuseUsage(error);
+    if (options.exercise && !exerciseFolder && !TakeExercise(*options.exercise, exercise, error)) return RefuseUsage(error);
     ResultsFile results;
-    if (options.results && !results.Open(*options.results, error)) return Refuse(error);
-    if (options.exercise) ShowExercise(exercise);
+    if (options.results && !results.Open(*options.results, error)) return RefuseUsage(error);
+    if (options.exercise && !exerciseFolder) ShowExercise(exercise);
     std::optional<ResultsLog> log;
     if (options.results) {
       log.emplace([&results](const std::string& row, ResultRow state) { results.Keep(row, state); });
@@ -360,7 +167,7 @@ int main(int argc, char** argv) {
 #ifdef ZEK_WINDOW
       status = RunWindowFromModule(options.fullscreen, aspect, options.record.value_or(""));
 #else
-      return Refuse("the desktop window is not built in this program; use --headless --script FILE");
+      return RefuseUsage("the desktop window is not built in this program; use --headless --script FILE");
 #endif
     }
     log.reset();
