@@ -62,6 +62,8 @@ int TakeClock(const std::string& value, Options& options) {
 int TakeStudent(const std::string& value, Options& options) {
   if (HasControlCharacter(value))
     return RefuseUsage("--student takes a name without control characters, not '" + ShownText(value) + "'");
+  if (CharacterCount(value) > longestStudentName)
+    return RefuseUsage("--student takes a name of at most " + std::to_string(longestStudentName) + " characters");
   if (const std::string problem = NameProblem(value, longestStudentName); !problem.empty())
     return RefuseUsage("--student: the name '" + ShownText(value) + "' " + problem);
   options.student = value;
