@@ -27,6 +27,8 @@
 #include "hosts/headless/headless_front_end.h"
 #include "hosts/headless/headless_replay.h"
 #include "hosts/headless/script.h"
+#include "server/class_server.h"
+#include "server/class_store.h"
 #include "window_loader.h"
 
 #ifndef ZEK_VERSION
@@ -62,6 +64,12 @@ const char usage[] =
     "  --every SECONDS    with --pictures: a picture every SECONDS of session time (default 10)\n"
     "  --debrief OUTDIR   replay every recording named after the options (or found in the\n"
     "                     folders named) and write the class debrief site into OUTDIR\n"
+    "  --serve CLASSDIR   run the class's server: students fly the page from their browsers\n"
+    "                     and the instructor watches them on the board; CLASSDIR keeps the class\n"
+    "                     (--exercise may be given once for each exercise of the class)\n"
+    "  --listen ADDR:PORT with --serve: where it listens (default 0.0.0.0:8038, every IPv4\n"
+    "                     network of the machine; 192.168.1.20:8038 keeps it to one)\n"
+    "  --page DIR         with --serve: the built web page to serve (default: the installed one)\n"
     "  -h, --help         print this help and exit\n"
     "  -V, --version      print the version and the licence and exit\n";
 
@@ -82,6 +90,10 @@ struct Options {
   std::optional<std::string> pictures;
   std::optional<double> every;
   std::optional<std::string> debrief;
+  std::optional<std::string> serve;
+  std::optional<std::string> listen;
+  std::optional<std::string> page;
+  std::vector<std::string> exercises;  // every --exercise, in order (--serve takes several)
   std::string text;
   bool hasText = false;
   std::vector<std::string> words;  // the arguments that are not options, one by one
@@ -144,7 +156,7 @@ int ReadOptions(int argc, char** argv, Options& options) {
     const bool takesValue = name == "--script" || name == "--clock" || name == "--student" || name == "--record" ||
                             name == "--replay" || name == "--pictures" || name == "--every" ||
                             name == "--exercise" || name == "--results" || name == "--debrief" ||
-                            name == "--aspect";
+                            name == "--aspect" || name == "--serve" || name == "--listen" || name == "--page";
     if (attached && !takesValue) return Refuse(ShownText(name) + " takes no value");
     std::string value;
     if (takesValue) {
@@ -181,10 +193,16 @@ int ReadOptions(int argc, char** argv, Options& options) {
       if (HasControlCharacter(value)) return RefuseNameWithControl(name, value);
       options.script = value;
     } else if (name == "--exercise") {
-      if (options.exercise) return Refuse("--exercise is given twice");
       if (value.empty()) return Refuse("--exercise needs a file name");
       if (HasControlCharacter(value)) return RefuseNameWithControl(name, value);
-      options.exercise = value;
+      if (!options.exercise) options.exercise = value;
+      options.exercises.push_back(value);
+    } else if (name == "--serve" || name == "--listen" || name == "--page") {
+      std::optional<std::string>& slot = name == "--serve" ? options.serve : name == "--listen" ? options.listen : options.page;
+      if (slot) return Refuse(std::string(name) + " is given twice");
+      if (value.empty()) return Refuse(std::string(name) + (name == "--listen" ? " needs ADDRESS:PORT" : " needs a folder name"));
+      if (HasControlCharacter(value)) return RefuseNameWithControl(name, value);
+      slot = value;
     } else if (name == "--results") {
       if (options.results) return Refuse("--results is given twice");
       if (value.empty()) return Refuse("--results needs a file name");
@@ -225,6 +243,31 @@ int ReadOptions(int argc, char** argv, Options& options) {
       return Refuse("unknown option " + ShownText(name) + " (see zek --help)");
     }
   }
+
+  // The class's server opens no window and flies nothing itself.
+  if (options.serve) {
+    const std::pair<bool, const char*> others[] = {
+        {options.headless, "--headless"},
+        {options.fullscreen, "--fullscreen"},
+        {options.aspect.has_value(), "--aspect"},
+        {options.script.has_value(), "--script"},
+        {options.clock.has_value(), "--clock"},
+        {options.student.has_value(), "--student"},
+        {options.record.has_value(), "--record"},
+        {options.replay.has_value(), "--replay"},
+        {options.pictures.has_value(), "--pictures"},
+        {options.every.has_value(), "--every"},
+        {options.results.has_value(), "--results"},
+        {options.debrief.has_value(), "--debrief"}};
+    for (const auto& [given, name] : others)
+      if (given)
+        return Refuse(std::string("--serve cannot go with ") + name + ": the students fly in their browsers");
+    if (options.hasText) return Refuse("--serve takes no command-line text (zek --serve CLASSDIR)");
+    return -1;
+  }
+  if (options.listen) return Refuse("--listen needs --serve CLASSDIR");
+  if (options.page) return Refuse("--page needs --serve CLASSDIR");
+  if (options.exercises.size() > 1) return Refuse("--exercise is given twice (only --serve takes several)");
 
   // A debrief replays recordings: nothing else is run, and no window opens.
   if (options.debrief) {
@@ -322,7 +365,19 @@ int main(int argc, char** argv) {
   Options options;
   if (const int status = ReadOptions(argc, argv, options); status >= 0) return status;
   try {
-    if (options.debrief) return RunClassDebrief(*options.debrief, options.words, ReplayRecordingForDebrief);
+    if (options.serve) {
+      ServeOptions serve;
+      serve.folder = *options.serve;
+      serve.exercises = options.exercises;
+      if (options.listen) serve.listen = *options.listen;
+      serve.page = options.page.value_or("");
+      return RunClassServer(serve);
+    }
+    if (options.debrief) {
+      for (const std::string& word : options.words)
+        if (IsClassFolder(word)) return RunClassDebriefWithClasses(*options.debrief, options.words);
+      return RunClassDebrief(*options.debrief, options.words, ReplayRecordingForDebrief);
+    }
     const ShownAspect aspect = options.aspect.value_or(ShownAspect::Round);
     if (options.replay) {
       if (options.headless)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the trainer's web page: zek.js and zek.wasm with Emscripten, and the
-# static site (index.html, page.js, zek.js, zek.wasm) in BUILD_DIR/site, ready
+# static site (index.html, page.js, zek.js, zek.wasm; class_link.js and the
+# class server's board.html and board.js) in BUILD_DIR/site, ready
 # for any static web server. Nothing on the page is fetched from elsewhere.
 #   build_web.sh [BUILD_DIR]     (default build-web)
 set -euo pipefail
@@ -55,5 +56,6 @@ cmake --build "$build_dir/cmake" --target zek_web
 
 site="$build_dir/site"
 mkdir -p "$site"
-cp "$source_dir/web/index.html" "$source_dir/web/page.js" "$build_dir/cmake/zek.js" "$build_dir/cmake/zek.wasm" "$site/"
+cp "$source_dir/web/index.html" "$source_dir/web/page.js" "$source_dir/web/class_link.js" \
+  "$source_dir/web/board.html" "$source_dir/web/board.js" "$build_dir/cmake/zek.js" "$build_dir/cmake/zek.wasm" "$site/"
 echo "build_web: the page is in $site (zek.wasm $(stat -c %s "$site/zek.wasm") bytes, zek.js $(stat -c %s "$site/zek.js") bytes)"

@@ -220,12 +220,17 @@ std::vector<ReplayedRecording> FindRecordings(const std::vector<std::string>& ar
   return found;
 }
 
+namespace {
+
+class EndedRuns : public RunWatcher {
+ public:
+  void RunEnded(const RunRecord& run) override { runs.push_back(run); }
+  std::vector<RunRecord> runs;
+};
+
+}  // namespace
+
 ReplayedRecording ReplayRecordingForDebrief(const std::string& path) {
-  class EndedRuns : public RunWatcher {
-   public:
-    void RunEnded(const RunRecord& run) override { runs.push_back(run); }
-    std::vector<RunRecord> runs;
-  };
   EndedRuns ended;
   RecordingHeader header;
   ReplayedRecording result;
@@ -236,6 +241,30 @@ ReplayedRecording ReplayRecordingForDebrief(const std::string& path) {
   }
   result.student = header.session.student;
   result.date = header.session.date;
+  result.runs = std::move(ended.runs);
+  return result;
+}
+
+ReplayedRecording ReplayRecordingTextForDebrief(const std::string& name, std::string_view text) {
+  ReplayedRecording result;
+  result.source = name;
+  Recording recording;
+  std::string problem;
+  if (!ParseRecording(text, recording, problem)) {
+    result.error = "recording " + ShownText(name) + " " + problem;
+    return result;
+  }
+  EndedRuns ended;
+  ReplayOptions options;
+  options.watcher = &ended;
+  const ReplayOutcome outcome = ReplayRecording(recording, name, options);
+  if (!outcome.error.empty()) {
+    result.error = outcome.error;
+    return result;
+  }
+  result.stoppedEarly = outcome.stoppedEarly;
+  result.student = recording.header.session.student;
+  result.date = recording.header.session.date;
   result.runs = std::move(ended.runs);
   return result;
 }
@@ -310,7 +339,11 @@ void ReplayRecordings(std::vector<ReplayedRecording>& recordings, const ReplayOn
 
 int RunClassDebrief(const std::string& outdir, const std::vector<std::string>& arguments,
                     const ReplayOneRecording& replay) {
-  std::vector<ReplayedRecording> recordings = FindRecordings(arguments);
+  return RunClassDebriefOf(outdir, FindRecordings(arguments), replay);
+}
+
+int RunClassDebriefOf(const std::string& outdir, std::vector<ReplayedRecording> recordings,
+                      const ReplayOneRecording& replay) {
   ReplayRecordings(recordings, replay, DebriefWorkers());
   bool refused = false;
   for (const ReplayedRecording& recording : recordings) {
