@@ -54,6 +54,7 @@
 #include "exercise/session_time.h"
 #include "hosts/headless/class_debrief.h"
 #include "server/class_store.h"
+#include "recording/recording_format.h"
 #include "server/recording_lines.h"
 
 #ifndef ZEK_INSTALLED_PAGE
@@ -289,6 +290,15 @@ bool ReadWholeFile(const std::string& path, std::size_t limit, std::string& text
   return true;
 }
 
+// A recording that holds no more than its header, not ended: a page that
+// stopped (or was stopped) before its session began. Nothing to replay yet.
+bool NotYetASession(const std::string& text, bool ended) {
+  if (ended) return false;
+  Recording recording;
+  std::string error;
+  return !ParseRecording(text, recording, error) && std::count(text.begin(), text.end(), '\n') <= 8;
+}
+
 // ---- The board's view of the class ----
 
 struct LiveStudent {
@@ -309,6 +319,7 @@ struct LiveStudent {
   double liveTokens = liveBurst;
   Clock::time_point tokensAt = Clock::now();
   std::size_t sessions = 0;
+  std::uint64_t lines = 0;  // stored, of every session
 };
 
 struct LiveSession {
@@ -487,7 +498,10 @@ bool ClassServer::Prepare(std::string& error) {
     live.stored = session;
     live.replayWanted = session.chain.next > 1;
     sessionKeys_[session.key] = session.id;
-    if (auto found = students_.find(session.student); found != students_.end()) ++found->second.sessions;
+    if (auto found = students_.find(session.student); found != students_.end()) {
+      ++found->second.sessions;
+      found->second.lines += static_cast<std::uint64_t>(session.chain.next - 1);
+    }
     sessions_[session.id] = std::move(live);
   }
   return LoadPage(error);
@@ -866,6 +880,7 @@ void ClassServer::Lines(const Json& body, httplib::Response& res) {
     res.set_header("Retry-After", "2");
     return Refuse(res, 429, "more lines a second than a session writes: send again in a moment", {{"next", chain.next}});
   }
+  student.lineTokens -= static_cast<double>(fresh.size());
   std::size_t good = 0;
   std::string problem;
   for (; good < fresh.size(); ++good) {
@@ -877,7 +892,7 @@ void ClassServer::Lines(const Json& body, httplib::Response& res) {
     if (!store_.AppendLines(session.stored.id, session.stored.chain.next, fresh, chain, error))
       return Refuse(res, 500, "the server could not keep the lines: " + error, {{"next", session.stored.chain.next}});
     session.stored.chain = chain;
-    student.lineTokens -= static_cast<double>(fresh.size());
+    student.lines += fresh.size();
     if (chain.ended) {
       session.replayWanted = true;
       replayWanted_.notify_one();
@@ -1008,6 +1023,12 @@ void ClassServer::ReplayLoop() {
       }
     }
     const std::string text = store_.RecordingText(id);
+    bool ended = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ended = sessions_[id].stored.chain.ended;
+    }
+    if (NotYetASession(text, ended)) continue;
     ReplayedRecording replayed;
     try {
       replayed = ReplayRecordingTextForDebrief(name, text);
@@ -1045,7 +1066,9 @@ std::string ClassServer::BoardState(std::map<std::int64_t, std::pair<std::uint64
                   {"state", gone ? "gone" : student.state},
                   {"run", student.run},
                   {"t", student.secondsFlown},
-                  {"range", student.range}};
+                  {"range", student.range},
+                  {"sessions", student.sessions},
+                  {"lines", student.lines}};
     if (student.hasPosition) entry["at"] = {student.x, student.y};
     if (student.hasFix) {
       entry["fix"] = {student.fixX, student.fixY};
@@ -1370,7 +1393,9 @@ int RunClassDebriefWithClasses(const std::string& outdir, const std::vector<std:
     for (const StoredSession& session : store.Sessions()) {
       if (session.chain.next <= 1) continue;
       const std::string name = (std::filesystem::path(argument) / SessionFileName(session.id, names[session.student])).string();
-      (*texts)[name] = store.RecordingText(session.id);
+      std::string text = store.RecordingText(session.id);
+      if (NotYetASession(text, session.chain.ended)) continue;
+      (*texts)[name] = std::move(text);
       ReplayedRecording entry;
       entry.source = name;
       recordings.push_back(entry);
