@@ -124,8 +124,8 @@
       const tr = document.createElement("tr");
       tr.className = "run";
       const miss = parseFloat(fields.miss_nm);
-      const passCell = Cell(fields.pass || "");
-      if (fields.pass === "pass" || fields.pass === "fail") passCell.className = fields.pass;
+      const passCell = Cell(fields.pass_fail || "");
+      if (fields.pass_fail === "pass" || fields.pass_fail === "fail") passCell.className = fields.pass_fail;
       tr.append(Cell(fields.student), Cell(fields.date_time), Cell(fields.exercise), Cell(fields.miss_nm, miss),
                 Cell(fields.time_flown_s, parseFloat(fields.time_flown_s)), Cell(fields.ended), passCell);
       runsBody.appendChild(tr);

@@ -1102,7 +1102,7 @@ std::string ClassServer::BoardState(std::map<std::int64_t, std::pair<std::uint64
     for (const ReplayedRecording& recording : recordings) {
       if (!recording.error.empty()) continue;
       for (const RunRecord& run : recording.runs)
-        rows.push_back(ResultsCsvRow(run, LocalDateTimeText(recording.date, run.startClock), recording.student));
+        rows.push_back(ResultsCsvRow(run, LocalDateTimeText(recording.date, run.startClock), run.student));
     }
     state["header"] = ResultsCsvHeader();
     state["runs"] = rows;
@@ -1210,7 +1210,7 @@ void ClassServer::Board(const std::vector<std::string>& parts, const httplib::Re
     for (const ReplayedRecording& recording : recordings) {
       if (!recording.error.empty()) continue;
       for (const RunRecord& run : recording.runs)
-        csv += ResultsCsvRow(run, LocalDateTimeText(recording.date, run.startClock), recording.student);
+        csv += ResultsCsvRow(run, LocalDateTimeText(recording.date, run.startClock), run.student);
     }
     res.set_header("Content-Disposition", "attachment; filename=\"class-results.csv\"");
     res.set_content(csv, "text/csv; charset=utf-8");
