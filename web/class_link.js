@@ -391,6 +391,8 @@
     Kick();
     setInterval(function () { Kick(); }, liveEveryMilliseconds);
     start();
+    const screen = document.getElementById("screen");
+    if (screen) screen.focus({ preventScroll: true });
   }
 
   window.addEventListener("pagehide", function () {

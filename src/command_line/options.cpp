@@ -93,7 +93,8 @@ constexpr OptionRow optionTable[] = {
      TakeAspect},
     // --serve takes one for each exercise of the class; the others take one (main refuses a second).
     {"--exercise", "", "FILE", OptionValue::FileName, windowRun | headlessRun | classServer, "", "exercise.toml",
-     "fly the exercise of a TOML file in place of random ones",
+     "fly the exercise of a TOML file in place of random ones; given a\n"
+     "folder, choose one of its exercises from a list first",
      [](const std::string& v, Options& o) {
        if (!o.exercise) o.exercise = v;
        o.exercises.push_back(v);

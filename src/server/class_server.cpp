@@ -448,7 +448,25 @@ bool ClassServer::Prepare(std::string& error) {
   // Exercises given now replace those kept; none given keeps the class's.
   if (!options_.exercises.empty()) {
     std::vector<StoredExercise> given;
+    // A folder gives each of its .toml files, in name order.
+    std::vector<std::string> paths;
     for (const std::string& path : options_.exercises) {
+      std::error_code kind;
+      if (!fs::is_directory(path, kind)) {
+        paths.push_back(path);
+        continue;
+      }
+      std::vector<std::string> inFolder;
+      for (const auto& entry : fs::directory_iterator(path, kind))
+        if (entry.path().extension() == ".toml") inFolder.push_back(entry.path().string());
+      if (kind || inFolder.empty()) {
+        error = "the folder " + ShownText(path) + " holds no .toml exercise";
+        return false;
+      }
+      std::sort(inFolder.begin(), inFolder.end());
+      paths.insert(paths.end(), inFolder.begin(), inFolder.end());
+    }
+    for (const std::string& path : paths) {
       std::string text;
       if (!ReadWholeFile(path, exerciseSizeLimit, text, error)) return false;
       Exercise exercise;
