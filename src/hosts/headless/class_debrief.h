@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "debrief/class_site.h"
@@ -19,6 +20,9 @@ using ReplayOneRecording = std::function<ReplayedRecording(const std::string& pa
 // Replays the recording file headless at once and keeps the runs that ended in
 // it, with the student and date it names: the replay the debrief uses.
 ReplayedRecording ReplayRecordingForDebrief(const std::string& path);
+
+// The same replay of a recording held in memory (text), named name in its messages.
+ReplayedRecording ReplayRecordingTextForDebrief(const std::string& name, std::string_view text);
 
 // Replays every recording not yet refused, in up to `workers` processes at once
 // (each replay has the program to itself), and gives the results in the order
@@ -42,3 +46,7 @@ int WorkersForMemory(int workers, std::uint64_t largestRecording, std::uint64_t 
 // else 0. jobs 0: DebriefWorkers(); either way bounded by memory.
 int RunClassDebrief(const std::string& outdir, const std::vector<std::string>& arguments,
                     const ReplayOneRecording& replay, int jobs = 0);
+
+// The same for a list already found (entries with an error are refused as they stand).
+int RunClassDebriefOf(const std::string& outdir, std::vector<ReplayedRecording> recordings,
+                      const ReplayOneRecording& replay, int jobs = 0);
