@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "console/console.h"
 #include "console/shown_picture.h"
 #include "console/shown_text.h"
+#include "course/course_package.h"
 #include "exercise/exercise_file.h"
 #include "exercise/session_inputs.h"
 #include "flow/driver.h"
@@ -62,6 +64,11 @@ const char usage[] =
     "  --every SECONDS    with --pictures: a picture every SECONDS of session time (default 10)\n"
     "  --debrief OUTDIR   replay every recording named after the options (or found in the\n"
     "                     folders named) and write the class debrief site into OUTDIR\n"
+    "  --course OUT.zip   write a course package for a learning management system:\n"
+    "                     the web page and one unit per exercise file named after the options\n"
+    "  --format FORMAT    with --course: cmi5 (the default) or scorm12 (SCORM 1.2)\n"
+    "  --page DIR         with --course: the built web page to put in the package\n"
+    "                     (default: share/zek/web beside the installed zek)\n"
     "  -h, --help         print this help and exit\n"
     "  -V, --version      print the version and the licence and exit\n";
 
@@ -82,6 +89,9 @@ struct Options {
   std::optional<std::string> pictures;
   std::optional<double> every;
   std::optional<std::string> debrief;
+  std::optional<std::string> course;
+  std::optional<CourseFormat> format;
+  std::optional<std::string> page;
   std::string text;
   bool hasText = false;
   std::vector<std::string> words;  // the arguments that are not options, one by one
@@ -144,7 +154,7 @@ int ReadOptions(int argc, char** argv, Options& options) {
     const bool takesValue = name == "--script" || name == "--clock" || name == "--student" || name == "--record" ||
                             name == "--replay" || name == "--pictures" || name == "--every" ||
                             name == "--exercise" || name == "--results" || name == "--debrief" ||
-                            name == "--aspect";
+                            name == "--aspect" || name == "--course" || name == "--format" || name == "--page";
     if (attached && !takesValue) return Refuse(ShownText(name) + " takes no value");
     std::string value;
     if (takesValue) {
@@ -215,6 +225,18 @@ int ReadOptions(int argc, char** argv, Options& options) {
       if (value.empty()) return Refuse("--debrief needs a folder name");
       if (HasControlCharacter(value)) return RefuseNameWithControl(name, value);
       options.debrief = value;
+    } else if (name == "--course" || name == "--page") {
+      std::optional<std::string>& slot = name == "--course" ? options.course : options.page;
+      if (slot) return Refuse(std::string(name) + " is given twice");
+      if (value.empty()) return Refuse(std::string(name) + (name == "--page" ? " needs a folder name" : " needs a file name"));
+      if (HasControlCharacter(value)) return RefuseNameWithControl(name, value);
+      slot = value;
+    } else if (name == "--format") {
+      if (options.format) return Refuse("--format is given twice");
+      CourseFormat format{};
+      if (!ParseCourseFormat(value, format))
+        return Refuse("--format takes cmi5 or scorm12, not '" + ShownText(value) + "'");
+      options.format = format;
     } else if (name == "--every") {
       if (options.every) return Refuse("--every is given twice");
       double seconds = 0;
@@ -225,6 +247,32 @@ int ReadOptions(int argc, char** argv, Options& options) {
       return Refuse("unknown option " + ShownText(name) + " (see zek --help)");
     }
   }
+
+  // A course package is written from exercise files: nothing is flown.
+  if (options.course) {
+    const std::pair<bool, const char*> others[] = {
+        {options.headless, "--headless"},
+        {options.fullscreen, "--fullscreen"},
+        {options.aspect.has_value(), "--aspect"},
+        {options.script.has_value(), "--script"},
+        {options.clock.has_value(), "--clock"},
+        {options.student.has_value(), "--student"},
+        {options.record.has_value(), "--record"},
+        {options.replay.has_value(), "--replay"},
+        {options.pictures.has_value(), "--pictures"},
+        {options.every.has_value(), "--every"},
+        {options.exercise.has_value(), "--exercise"},
+        {options.results.has_value(), "--results"},
+        {options.debrief.has_value(), "--debrief"}};
+    for (const auto& [given, name] : others)
+      if (given)
+        return Refuse(std::string("--course cannot go with ") + name + ": it writes a package of the exercises it is given");
+    if (options.words.empty())
+      return Refuse("--course needs exercise files (zek --course OUT.zip EXERCISE...)");
+    return -1;
+  }
+  if (options.format) return Refuse("--format needs --course OUT.zip");
+  if (options.page) return Refuse("--page needs --course OUT.zip");
 
   // A debrief replays recordings: nothing else is run, and no window opens.
   if (options.debrief) {
@@ -316,12 +364,51 @@ void ShowExercise(const Exercise& exercise) {
   std::fflush(stdout);
 }
 
+// The folder of the running executable, "" when the system does not say.
+std::string ExecutableFolder() {
+  std::vector<char> path(4096);
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (length <= 0) return "";
+  std::string whole(path.data(), static_cast<std::size_t>(length));
+  const std::size_t slash = whole.rfind('/');
+  return slash == std::string::npos ? std::string() : whole.substr(0, slash);
+}
+
+// zek --course OUT.zip EXERCISE...: every exercise read as --exercise reads
+// it, the page from --page or where make install put it, then the zip.
+int WriteCourse(const Options& options) {
+  std::vector<CourseExercise> exercises;
+  for (const std::string& path : options.words) {
+    if (HasControlCharacter(path)) return RefuseNameWithControl("--course", path);
+    CourseExercise course;
+    std::string error;
+    if (!ReadExerciseFile(path, course.text, error)) return Refuse(error);
+    if (!ReadExercise(course.text, path, course.exercise, error)) return Refuse(error);
+    exercises.push_back(std::move(course));
+  }
+  std::string page;
+  if (options.page) {
+    page = *options.page;
+  } else {
+    const std::string folder = ExecutableFolder();
+    page = folder.empty() ? std::string("share/zek/web")
+                          : std::filesystem::path(folder + "/../share/zek/web").lexically_normal().string();
+  }
+  std::vector<PackageFile> files;
+  std::string error;
+  if (!ReadPageFolder(page, files, error)) return Refuse(error);
+  if (!WriteCoursePackage(*options.course, options.format.value_or(CourseFormat::Cmi5), exercises, files, error))
+    return Refuse(error);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
   if (const int status = ReadOptions(argc, argv, options); status >= 0) return status;
   try {
+    if (options.course) return WriteCourse(options);
     if (options.debrief) return RunClassDebrief(*options.debrief, options.words, ReplayRecordingForDebrief);
     const ShownAspect aspect = options.aspect.value_or(ShownAspect::Round);
     if (options.replay) {
