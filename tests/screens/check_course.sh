@@ -91,7 +91,7 @@ expect_no_package "cannot read exercise missing.toml: No such file or directory"
 expect_no_package "--course needs exercise files" --course refused.zip --page page
 expect_no_package "--format takes cmi5 or scorm12, not 'scorm2004'" --course refused.zip --format scorm2004 --page page crosswind.toml
 expect_no_package "--format needs --course" --format cmi5 crosswind.toml
-expect_no_package "--page needs --course" --page page crosswind.toml
+expect_no_package "--page needs --serve CLASSDIR or --course OUT.zip" --page page crosswind.toml
 expect_no_package "--course cannot go with --headless" --course refused.zip --headless --script x crosswind.toml
 expect_no_package "--course cannot go with --exercise" --course refused.zip --exercise crosswind.toml crosswind.toml
 expect_no_package "--course is given twice" --course refused.zip --course other.zip crosswind.toml
