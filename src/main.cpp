@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "console/console.h"
@@ -58,6 +59,9 @@ const char usage[] =
     "  --record FILE      record the session into FILE as it goes (window or headless)\n"
     "  --replay FILE      replay a recording: in the window at its pace (ESC ends it),\n"
     "                     or with --headless at once\n"
+    "  --take-over SECONDS  with --replay: from that second of session time the session goes\n"
+    "                     on live (the window's keys, or --script's with --headless);\n"
+    "                     with --record NEW the whole session is recorded as one\n"
     "  --pictures DIR     with --headless --replay: PNG pictures of the session and its runs\n"
     "  --every SECONDS    with --pictures: a picture every SECONDS of session time (default 10)\n"
     "  --debrief OUTDIR   replay every recording named after the options (or found in the\n"
@@ -81,6 +85,7 @@ struct Options {
   std::optional<std::string> replay;
   std::optional<std::string> pictures;
   std::optional<double> every;
+  std::optional<double> takeOver;
   std::optional<std::string> debrief;
   std::string text;
   bool hasText = false;
@@ -115,6 +120,13 @@ int RefuseNameWithControl(std::string_view option, const std::string& name) {
   return Refuse(std::string(option) + ": the name '" + ShownText(name) + "' holds a control character");
 }
 
+// The two names are one file: the same name, or the same file on disk.
+bool SameFile(const std::string& one, const std::string& other) {
+  if (one == other) return true;
+  struct stat a {}, b {};
+  return stat(one.c_str(), &a) == 0 && stat(other.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // Fills options from argv; returns -1 to go on, or the exit status to end with.
 int ReadOptions(int argc, char** argv, Options& options) {
   bool onlyText = false;
@@ -144,7 +156,7 @@ int ReadOptions(int argc, char** argv, Options& options) {
     const bool takesValue = name == "--script" || name == "--clock" || name == "--student" || name == "--record" ||
                             name == "--replay" || name == "--pictures" || name == "--every" ||
                             name == "--exercise" || name == "--results" || name == "--debrief" ||
-                            name == "--aspect";
+                            name == "--aspect" || name == "--take-over";
     if (attached && !takesValue) return Refuse(ShownText(name) + " takes no value");
     std::string value;
     if (takesValue) {
@@ -215,6 +227,12 @@ int ReadOptions(int argc, char** argv, Options& options) {
       if (value.empty()) return Refuse("--debrief needs a folder name");
       if (HasControlCharacter(value)) return RefuseNameWithControl(name, value);
       options.debrief = value;
+    } else if (name == "--take-over") {
+      if (options.takeOver) return Refuse("--take-over is given twice");
+      double seconds = 0;
+      if (!ParseDecimalSeconds(value, seconds))
+        return Refuse("--take-over needs seconds of session time, a number >= 0 such as 120, not '" + ShownText(value) + "'");
+      options.takeOver = seconds;
     } else if (name == "--every") {
       if (options.every) return Refuse("--every is given twice");
       double seconds = 0;
@@ -238,6 +256,7 @@ int ReadOptions(int argc, char** argv, Options& options) {
         {options.replay.has_value(), "--replay"},
         {options.pictures.has_value(), "--pictures"},
         {options.every.has_value(), "--every"},
+        {options.takeOver.has_value(), "--take-over"},
         {options.exercise.has_value(), "--exercise"},
         {options.results.has_value(), "--results"}};
     for (const auto& [given, name] : others)
@@ -248,10 +267,19 @@ int ReadOptions(int argc, char** argv, Options& options) {
     return -1;
   }
 
-  // A replay takes everything from its recording.
+  // A replay takes everything from its recording. Taken over, it goes on with
+  // the keys of the window or of --script, and may be recorded anew.
+  if (options.takeOver && !options.replay) return Refuse("--take-over needs --replay FILE");
   if (options.replay) {
-    if (options.script) return Refuse("--replay cannot go with --script: the keys come from the recording");
-    if (options.record) return Refuse("--replay cannot go with --record: a replay is not a new session");
+    if (options.script && !options.takeOver)
+      return Refuse("--replay cannot go with --script: the keys come from the recording (unless --take-over)");
+    if (options.script && !options.headless) return Refuse("--script needs --headless");
+    if (options.headless && options.takeOver && !options.script)
+      return Refuse("--headless --take-over needs --script FILE: the keys after the take-over");
+    if (options.record && options.headless && !options.takeOver)
+      return Refuse("--replay cannot go with --record: a replay is not a new session (unless --take-over)");
+    if (options.record && SameFile(*options.record, *options.replay))
+      return Refuse("--record names the recording being replayed: give the new recording another name");
     if (options.clock) return Refuse("--replay cannot go with --clock: the clock comes from the recording");
     if (options.student) return Refuse("--replay cannot go with --student: the recording names the student");
     if (options.exercise) return Refuse("--replay cannot go with --exercise: the recording carries its exercise");
@@ -260,7 +288,7 @@ int ReadOptions(int argc, char** argv, Options& options) {
     if (options.pictures && !options.headless) return Refuse("--pictures needs --headless (zek --headless --replay FILE --pictures DIR)");
     if (options.headless && options.fullscreen)
       return Refuse("--fullscreen is for the desktop window, not for --headless");
-    if (options.headless && options.aspect)
+    if (options.headless && options.aspect && !options.takeOver)
       return Refuse("--aspect is for the window and the script's picture command, not for --headless --replay");
   } else if (options.pictures) {
     return Refuse("--pictures needs --replay FILE (and --headless)");
@@ -325,10 +353,16 @@ int main(int argc, char** argv) {
     if (options.debrief) return RunClassDebrief(*options.debrief, options.words, ReplayRecordingForDebrief);
     const ShownAspect aspect = options.aspect.value_or(ShownAspect::Round);
     if (options.replay) {
+      if (options.headless && options.takeOver) {
+        const HeadlessTakeOver takeOver{*options.takeOver, *options.script, options.record.value_or(""), aspect};
+        return RunHeadlessReplay(*options.replay, options.pictures.value_or(""),
+                                 options.every.value_or(defaultPictureInterval), takeOver);
+      }
       if (options.headless)
         return RunHeadlessReplay(*options.replay, options.pictures.value_or(""), options.every.value_or(defaultPictureInterval));
 #ifdef ZEK_WINDOW
-      return ReplayInWindowFromModule(*options.replay, options.fullscreen, aspect);
+      return ReplayInWindowFromModule(*options.replay, options.fullscreen, aspect, options.takeOver.value_or(-1),
+                                      options.record.value_or(""));
 #else
       return Refuse("the desktop window is not built in this program; use --headless --replay FILE");
 #endif
