@@ -57,17 +57,23 @@ const char usage[] =
     "  --results FILE     append a CSV row per run to FILE (the header when it is new)\n"
     "  --student NAME     who flies, kept in the recording (default: the login name)\n"
     "  --record FILE      record the session into FILE as it goes (window or headless)\n"
-    "  --replay FILE      replay a recording: in the window at its pace (ESC ends it),\n"
-    "                     or with --headless at once\n"
-    "  --take-over SECONDS  with --replay: from that second of session time the session goes\n"
-    "                     on live (the window's keys, or --script's with --headless);\n"
+    "  --replay FILE      replay a recording: in the window at its pace with the replay\n"
+    "                     keys below (ESC ends it), or with --headless at once\n"
+    "  --take-over SECONDS\n"
+    "                     with --replay: from that second of session time the session\n"
+    "                     goes on live (the window's keys, or --script's with --headless);\n"
     "                     with --record NEW the whole session is recorded as one\n"
     "  --pictures DIR     with --headless --replay: PNG pictures of the session and its runs\n"
     "  --every SECONDS    with --pictures: a picture every SECONDS of session time (default 10)\n"
     "  --debrief OUTDIR   replay every recording named after the options (or found in the\n"
     "                     folders named) and write the class debrief site into OUTDIR\n"
     "  -h, --help         print this help and exit\n"
-    "  -V, --version      print the version and the licence and exit\n";
+    "  -V, --version      print the version and the licence and exit\n"
+    "\n"
+    "Keys of the window's replay: Space pause and play, + and - the speed (1/4x to 64x),\n"
+    "Left and Right 10 s back and on, PgUp and PgDn a minute, Home and End the start\n"
+    "and the end, N and Shift+N the next and the previous run's start, T take over\n"
+    "(the session goes on live from there), ESC end the replay.\n";
 
 const char licenceLine[] =
     "Licence: MIT (see LICENSE); the 8x14 font, from Terminus Font, under the SIL Open Font License 1.1\n";
