@@ -2,6 +2,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -113,6 +116,25 @@ void BM_FullRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMicrosecond);
 
+// The same at headings that are not whole degrees (a heading set from an exercise or a
+// recording can be), whose card face is drawn stroke by stroke every time.
+void BM_FullRedrawFractionalHeading(benchmark::State& state) {
+  BenchHost host;
+  StartRunScreen(host);
+  DisplayValues v;
+  v.heading = 90.5f;
+  v.previousHeading = v.heading + 1;
+  v.Update();
+  for (auto _ : state) {
+    v.previousHeading = v.heading;
+    v.heading = std::fmod(v.heading + 1, 360.0f);
+    v.Update();
+    benchmark::ClobberMemory();
+  }
+  if (!LabelsShown()) state.SkipWithError("the full redraw printed no labels");
+}
+BENCHMARK(BM_FullRedrawFractionalHeading)->Unit(benchmark::kMicrosecond);
+
 // A tick with heading, course and bars unchanged: only the radial moves, so only
 // the pointers are erased and redrawn with the pieces they overlap.
 void BM_SteadyUpdate(benchmark::State& state) {
@@ -212,11 +234,125 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> medians_;  // of repeated runs, as the library gives them
 };
 
+// One figure of the display for the interleaved rounds: start puts a run screen up as
+// the figure needs it, step is one timed drawing.
+struct Figure {
+  const char* name;
+  double goal;  // as a multiple of ClearScreen; 0: none
+  std::function<void()> start;
+  std::function<void()> step;
+};
+
+// Microseconds per call of step, over batches of calls lasting about a fiftieth of a second.
+double MicrosecondsPerCall(const std::function<void()>& step) {
+  using Clock = std::chrono::steady_clock;
+  long calls = 0;
+  const Clock::time_point begin = Clock::now();
+  Clock::time_point now = begin;
+  while (now - begin < std::chrono::milliseconds(20)) {
+    for (int k = 0; k < 64; ++k) step();
+    calls += 64;
+    now = Clock::now();
+  }
+  return std::chrono::duration<double, std::micro>(now - begin).count() / static_cast<double>(calls);
+}
+
+struct Range {
+  double low = 1e300, high = 0;
+  void Add(double value) {
+    low = std::min(low, value);
+    high = std::max(high, value);
+  }
+};
+
+// Each figure timed in rounds, a ClearScreen timed just before and just after it in
+// the same round on the same console: the figure's ratio in that round is its time
+// over the mean of those two. The ranges are over the rounds.
+void InterleavedRounds(int rounds) {
+  BenchHost host;
+  DisplayValues v;
+  auto firstDrawing = [&] {
+    StartRunScreen(host);
+    v = DisplayValues{};
+    v.previousHeading = v.heading + 1;
+    v.Update();
+  };
+  auto clear = [] {
+    ClearScreen();
+    benchmark::ClobberMemory();
+  };
+  const std::vector<Figure> figures = {
+      {"full redraw", 10, firstDrawing,
+       [&] {
+         v.previousHeading = v.heading;
+         v.heading = std::fmod(v.heading + 1, 360.0f);
+         v.Update();
+         benchmark::ClobberMemory();
+       }},
+      {"full redraw, fractional heading", 0,
+       [&] {
+         firstDrawing();
+         v.heading = 90.5f;
+         v.previousHeading = 0;
+         v.Update();
+       },
+       [&] {
+         v.previousHeading = v.heading;
+         v.heading = std::fmod(v.heading + 1, 360.0f);
+         v.Update();
+         benchmark::ClobberMemory();
+       }},
+      {"steady update", 2,
+       [&] {
+         firstDrawing();
+         v.previousHeading = v.heading;
+         v.radial = v.newRadial;
+       },
+       [&] {
+         v.newRadial = std::fmod(v.radial + 0.25f, 360.0f);
+         v.newDme = std::fmod(v.newDme + 0.1f, 400.0f);
+         v.Update();
+         v.radial = v.newRadial;
+         benchmark::ClobberMemory();
+       }},
+  };
+  std::printf("\nInterleaved, %d rounds (min-max over the rounds):\n", rounds);
+  for (const Figure& figure : figures) {
+    Range clearTimes, times, ratios;
+    for (int round = 0; round < rounds; ++round) {
+      StartRunScreen(host);
+      const double before = MicrosecondsPerCall(clear);
+      figure.start();
+      const double time = MicrosecondsPerCall(figure.step);
+      StartRunScreen(host);
+      const double after = MicrosecondsPerCall(clear);
+      clearTimes.Add(before);
+      clearTimes.Add(after);
+      times.Add(time);
+      ratios.Add(time / ((before + after) / 2));
+    }
+    std::printf("  %-32s %6.2f-%6.2f us = %5.1f-%5.1fx ClearScreen (%.2f-%.2f us)", figure.name,
+                times.low, times.high, ratios.low, ratios.high, clearTimes.low, clearTimes.high);
+    if (figure.goal > 0) std::printf("  goal <= %.0fx", figure.goal);
+    std::printf("\n");
+  }
+}
+
 }  // namespace
 
 // Each redraw as a multiple of ClearScreen measured in the same run: on a shared machine
 // the times move together, the ratios much less.
+// --rounds N (default 7) sets the interleaved rounds that follow the library's runs.
 int main(int argc, char** argv) {
+  int rounds = 7;
+  for (int k = 1; k + 1 < argc; ++k) {
+    if (std::string(argv[k]) == "--rounds") {
+      rounds = std::max(0, std::atoi(argv[k + 1]));
+      for (int j = k; j + 2 <= argc; ++j) argv[j] = argv[j + 2];
+      argc -= 2;
+      break;
+    }
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
@@ -235,6 +371,7 @@ int main(int argc, char** argv) {
       }
     }
   }
+  if (rounds > 0) InterleavedRounds(rounds);
   benchmark::Shutdown();
   return 0;
 }

@@ -98,9 +98,9 @@
   // ---- Exercise links ----
 
   const exerciseKeys = ["title", "notes", "airspeed", "slew", "fix", "start", "wind", "actual_wind",
-                        "seed", "heading", "course", "bars"];
+                        "seed", "heading", "course", "bars", "pass_nm"];
   // Keys whose value is a number in the file; the others are texts.
-  const numberKeys = ["airspeed", "slew", "seed"];
+  const numberKeys = ["airspeed", "slew", "seed", "pass_nm"];
 
   function DecodeQueryPart(text) {
     const spaced = text.replace(/\+/g, " ");
@@ -145,7 +145,9 @@
       } else if (p.value === null) {
         commandLine = commandLine ? commandLine + " " + p.name : p.name;
       } else {
-        const bare = numberKeys.includes(p.name) && /^(0|[1-9][0-9]*)(\.[0-9]+)?$/.test(p.value);
+        // A number as TOML writes it bare (signed, inf and nan too), so the reader
+        // judges its value as it would in a file, not its type.
+        const bare = numberKeys.includes(p.name) && /^([+-]?(0|[1-9][0-9]*)(\.[0-9]+)?|[+-]?(inf|nan))$/.test(p.value);
         const key = /^[A-Za-z0-9_-]+$/.test(p.name) ? p.name : TomlString(p.name);
         text += key + " = " + (bare ? p.value : TomlString(p.value)) + "\n";
       }
@@ -168,7 +170,7 @@
   // ---- Results: local storage, the table, the CSV download ----
 
   const resultsKey = "zek.results";
-  const tableColumns = ["date_time", "student", "exercise", "miss_nm", "time_flown_s", "ended"];
+  const tableColumns = ["date_time", "student", "exercise", "miss_nm", "time_flown_s", "ended", "pass_fail", "score"];
   // This page's row still waiting for its run's closing view.
   let provisionalId = null;
   const pageLoadId = Date.now().toString(36) + "-" + Math.random().toString(36).slice(2, 8);

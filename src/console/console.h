@@ -144,6 +144,23 @@ struct ScreenBackground {
 // window), so the copy is what it would draw again.
 void ClearScreenToBackground(ScreenBackground& background, void (*drawBackground)());
 
+// What a drawing of lines, points and arcs stored, kept so that drawing it again
+// under the same world window costs only its stores: the pixels it left lit, each
+// with the colour it left there (row · 640 + column, shifted left by four, or'd
+// with the colour), and the last graphics point it left.
+struct KeptDrawing {
+  bool kept = false;
+  bool windowSet = false;
+  double window[4] = {};
+  std::vector<std::uint32_t> stores;
+  double lastX = 0, lastY = 0;
+};
+// Runs draw, or, when kept holds what it drew under the same world window, puts
+// those pixels and that last point back instead. draw may use only DrawLine,
+// SetPixel and DrawCircle, never colour 0 and never the last graphics point, so
+// that what it stores is the same each time and depends on nothing on the screen.
+void DrawKept(KeptDrawing& kept, const std::function<void()>& draw);
+
 // ---- Clock, tick and chance -------------------------------------------------------
 
 double ClockSeconds();  // seconds since midnight, in whole clock ticks
@@ -161,7 +178,11 @@ void OverrideRandom(std::function<float()> source);
 
 // Thrown out of any console wait when the program must end at once (the window
 // closed, an interrupt, a script that ran out or said quit) and by EndProgram.
-struct ProgramEnded {};
+struct ProgramEnded {
+  // A replay's recording has run out before its end: the session went on past
+  // what is known of it, so nothing was closed there.
+  bool recordingRanOut = false;
+};
 [[noreturn]] void EndProgram();
 
 // Puts a fresh console (mode 0, empty screen and buffer, tick off) on this host.

@@ -1,6 +1,7 @@
 // The console's own state, shared by its source files and by nothing else.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <random>
@@ -21,6 +22,11 @@ struct ConsoleState {
   Host* host = nullptr;
   Screen screen;
   bool screenChanged = true;  // since the last Present
+  std::uint64_t touches = 0;  // drawings and printings since the console started
+  // The touch count just after the last fill whose fill and border colours differ,
+  // and those colours: a fill seeded inside it with nothing drawn since is done.
+  std::uint64_t lastFillTouches = ~std::uint64_t{0};
+  int lastFillColour = -1, lastBorderColour = -1;
 
   int mode = 0;
   int cursorRow = 1;     // 1-based
@@ -55,4 +61,8 @@ inline ConsoleState& Console() {
 void ClearScreenButPicture();
 
 // Marks the screen changed; every drawing and printing routine calls it.
-inline void TouchScreen() { Console().screenChanged = true; }
+inline void TouchScreen() {
+  ConsoleState& console = Console();
+  console.screenChanged = true;
+  ++console.touches;
+}

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <numbers>
@@ -452,7 +453,7 @@ void DrawLine(double x1, double y1, double x2, double y2, int colour) {
   }
   console.lastX = x2;
   console.lastY = y2;
-  console.screenChanged = true;
+  TouchScreen();
 }
 
 void DrawLineTo(double x2, double y2, int colour) {
@@ -551,7 +552,7 @@ void SetPixel(double x, double y, int colour) {
   }
   console.lastX = x;
   console.lastY = y;
-  console.screenChanged = true;
+  TouchScreen();
 }
 
 namespace {
@@ -610,6 +611,16 @@ void FloodFill(double x, double y, int fillColour, int borderColour) {
   static std::uint16_t marks[screenHeight][screenWidth];
   static std::uint16_t fillNumber = 0;
   static std::vector<std::int32_t> pending;  // the first pixel of runs still to fill
+  // A seed inside the region the last fill filled, in the same colours with nothing
+  // drawn since, finds the same region (only border pixels bound it, and the fill
+  // set none) already of the fill colour: the fill would change no pixel.
+  ConsoleState& console = Console();
+  if (console.touches == console.lastFillTouches && console.lastFillColour == fill &&
+      console.lastBorderColour == border && marks[seedRow][seedColumn] == fillNumber) {
+    TouchScreen();
+    console.lastFillTouches = console.touches;
+    return;
+  }
   if (++fillNumber == 0) {
     std::memset(marks, 0, sizeof marks);
     fillNumber = 1;
@@ -640,6 +651,9 @@ void FloodFill(double x, double y, int fillColour, int borderColour) {
     }
   }
   TouchScreen();
+  console.lastFillTouches = console.touches;
+  console.lastFillColour = fill;
+  console.lastBorderColour = border;
 }
 
 int PixelAt(int column, int row) {
@@ -694,4 +708,44 @@ void ClearScreenToBackground(ScreenBackground& background, void (*drawBackground
     background.wholePicture.assign(picture, picture + pixelCount);
   }
   background.kept = true;
+}
+
+void DrawKept(KeptDrawing& kept, const std::function<void()>& draw) {
+  ConsoleState& console = Console();
+  const WorldWindow& w = console.window;
+  std::uint8_t* const picture = &console.screen.pixels[0][0];
+  constexpr std::size_t pixelCount = screenWidth * screenHeight;
+  const bool same = kept.kept && kept.windowSet == w.set && kept.window[0] == w.xMin &&
+                    kept.window[1] == w.xMax && kept.window[2] == w.yMin &&
+                    kept.window[3] == w.yMax;
+  if (!same) {
+    // Drawn once over a black picture, the drawing's lit pixels are what it stores
+    // (its stores only ever set a colour, so over any picture the last one wins).
+    static std::vector<std::uint8_t> under(pixelCount);
+    std::memcpy(under.data(), picture, pixelCount);
+    std::memset(picture, 0, pixelCount);
+    draw();
+    kept.stores.clear();
+    for (std::size_t at = 0; at < pixelCount; at += 8) {
+      std::uint64_t eight = 0;
+      std::memcpy(&eight, picture + at, sizeof eight);
+      if (eight == 0) continue;
+      for (std::size_t k = at; k < at + 8; ++k) {
+        if (picture[k] != 0) kept.stores.push_back(static_cast<std::uint32_t>(k << 4 | picture[k]));
+      }
+    }
+    std::memcpy(picture, under.data(), pixelCount);
+    kept.lastX = console.lastX;
+    kept.lastY = console.lastY;
+    kept.windowSet = w.set;
+    kept.window[0] = w.xMin;
+    kept.window[1] = w.xMax;
+    kept.window[2] = w.yMin;
+    kept.window[3] = w.yMax;
+    kept.kept = true;
+  }
+  for (const std::uint32_t store : kept.stores) picture[store >> 4] = static_cast<std::uint8_t>(store & 15);
+  console.lastX = kept.lastX;
+  console.lastY = kept.lastY;
+  TouchScreen();
 }

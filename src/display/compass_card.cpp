@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <array>
 #include <initializer_list>
 #include <vector>
 
@@ -171,4 +172,29 @@ void DrawCardLabel(std::string_view label, double heading, int colour) {
     }
     return;
   }
+}
+
+void DrawCardFace(double heading, int majorColour, int minorColour, int labelColour) {
+  auto draw = [=] {
+    DrawCardTicks(heading, majorColour, minorColour);
+    for (const Label& label : CardLabels()) DrawCardLabel(label.name, heading, labelColour);
+  };
+  const bool keepable = std::isfinite(heading) && heading >= 0 && heading <= 360 &&
+                        heading == std::floor(heading) && (majorColour & 15) != 0 &&
+                        (minorColour & 15) != 0 && (labelColour & 15) != 0;
+  if (!keepable) {
+    draw();
+    return;
+  }
+  struct KeptFace {
+    int majorColour = -1, minorColour = -1, labelColour = -1;
+    KeptDrawing drawing;
+  };
+  static std::array<KeptFace, 361> faces;
+  KeptFace& face = faces[static_cast<std::size_t>(heading)];
+  if (face.majorColour != majorColour || face.minorColour != minorColour ||
+      face.labelColour != labelColour) {
+    face = KeptFace{majorColour, minorColour, labelColour, {}};
+  }
+  DrawKept(face.drawing, draw);
 }

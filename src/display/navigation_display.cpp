@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr const char* labelOrder[] = {"N",  "3",  "6", "E",  "12", "15",
-                                      "S", "21", "24", "W", "30", "33"};
-
 constexpr int cardMajorColour = 15;
 constexpr int cardMinorColour = 7;
 constexpr int labelColour = 15;
@@ -112,8 +109,7 @@ void DrawWholeRings() { DrawCompassRings(1, 361); }
 void FullRedraw(float heading, float course, float bars, float newRadial) {
   static ScreenBackground rings;
   ClearScreenToBackground(rings, DrawWholeRings);
-  DrawCardTicks(heading, cardMajorColour, cardMinorColour);
-  for (const char* label : labelOrder) DrawCardLabel(label, heading, labelColour);
+  DrawCardFace(heading, cardMajorColour, cardMinorColour, labelColour);
   DrawCaptainsBars(heading, bars, barsColour);
   DrawBearingPointer(heading, newRadial, pointerColour);
   DrawCourseFigures(heading, course, newRadial);

@@ -21,9 +21,11 @@ namespace {
 
 constexpr std::size_t titleLengthLimit = 120;
 constexpr std::size_t notesLengthLimit = 4000;
+// The largest miss the end report can print.
+constexpr double highestPassDistance = 999.99;
 
 const char* const knownKeys =
-    "title, notes, airspeed, slew, fix, start, wind, actual_wind, seed, heading, course, bars";
+    "title, notes, airspeed, slew, fix, start, wind, actual_wind, seed, heading, course, bars, pass_nm";
 
 // A problem of the text; line 0 when no line can be named.
 // toml++ 3.3 asks of a character beyond ASCII whether it is a blank wherever
@@ -272,6 +274,7 @@ class KeyReader {
       exercise_.barsSetting = bars;
       return true;
     }
+    if (key_ == "pass_nm") return ReadPassDistance(node);
     problem = {line_, "unknown key '" + ShownText(key_) + "' (the keys are " + knownKeys + ")"};
     return false;
   }
@@ -324,6 +327,22 @@ class KeyReader {
     if (!std::isfinite(slew) || held < lowestSlewRatio || held > highestSlewRatio)
       return Refuse(node, "the slew ratio is 0.1 to 9.9");
     exercise_.slewRatio = held;
+    return true;
+  }
+
+  // The miss a run may have and still pass: any distance above zero.
+  bool ReadPassDistance(const toml::node& node) {
+    double nm = 0;
+    if (const auto* whole = node.as_integer()) {
+      nm = static_cast<double>(whole->get());
+    } else if (const auto* real = node.as_floating_point()) {
+      nm = real->get();
+    } else {
+      return WrongType(node, "a number of nautical miles above 0 (such as 2.5)");
+    }
+    if (!std::isfinite(nm) || nm <= 0 || nm > highestPassDistance)
+      return Refuse(node, "the pass distance is above 0 and at most 999.99 nautical miles");
+    exercise_.passNm = static_cast<float>(nm);
     return true;
   }
 

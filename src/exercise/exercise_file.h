@@ -39,6 +39,7 @@ struct Exercise {
   ExerciseCourse courseFrom = ExerciseCourse::Radial;
   float courseSelect = 0;             // with ExerciseCourse::Given
   std::optional<float> barsSetting;   // absent: the bars stand on the initial heading
+  std::optional<float> passNm;        // a run whose reported miss is at or under it passes (NM)
 };
 
 // The longest exercise text read: a few lines are all an exercise needs.

@@ -45,6 +45,14 @@ std::string TwoDecimals(double value) {
   return s;
 }
 
+// A distance as the instructor wrote it, to the float's six figures: 2.5, 2.555.
+std::string Distance(float value) {
+  if (!std::isfinite(value)) return Number(value);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6g", static_cast<double>(value));
+  return text;
+}
+
 // Flight time to the nearest whole second.
 std::string WholeSeconds(double seconds) {
   if (!std::isfinite(seconds)) return Number(seconds);
@@ -75,7 +83,7 @@ std::string CsvField(const std::string& text) {
 std::string ResultsCsvHeader() {
   return CsvLine({"date_time", "student", "exercise", "airspeed_kt", "slew", "fix", "start",
                   "forecast_wind", "actual_wind", "initial_heading", "course", "bars", "miss_nm",
-                  "time_flown_s", "ended", "track_points"});
+                  "time_flown_s", "ended", "track_points", "pass_nm", "pass_fail", "score"});
 }
 
 std::string ResultsCsvRow(const RunRecord& run, const std::string& dateTime,
@@ -86,7 +94,9 @@ std::string ResultsCsvRow(const RunRecord& run, const std::string& dateTime,
                   DirectionAnd(s.forecastWindDirection, s.forecastWindSpeed),
                   DirectionAnd(s.actualWindDirection, s.actualWindSpeed),
                   Direction(run.initialHeading), Direction(run.initialCourse),
-                  Direction(run.initialBars), TwoDecimals(run.missDistance),
+                  Direction(run.initialBars),
+                  EndedWithReport(run.ending) ? TwoDecimals(run.missDistance) : std::string(),
                   WholeSeconds(run.secondsFlown), RunEndingText(run.ending),
-                  run.trackPoints > 0 ? std::to_string(run.trackPoints) : ""});
+                  run.trackPoints > 0 ? std::to_string(run.trackPoints) : "",
+                  run.passNm ? Distance(*run.passNm) : "", PassFailText(run), ScoreText(ScaledScore(run))});
 }

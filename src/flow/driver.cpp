@@ -48,7 +48,8 @@ void RunProgram() {
     ShowInstructions();
   }
   while (another) {
-    NameNextRuns(flyExercise ? exercise.title : "random");
+    if (flyExercise) NameNextRuns(exercise.title, exercise.passNm);
+    else NameNextRuns("random");
     ClearTrackLog(log, flight.trackCount);
     if (flyExercise) {
       SetUpExercise(exercise, scenario);
@@ -69,6 +70,7 @@ void RunProgramOn(Host& host) {
   StartConsole(host);
   try {
     RunProgram();
-  } catch (const ProgramEnded&) {
+  } catch (const ProgramEnded& ended) {
+    if (!ended.recordingRanOut) WatchProgramClosed();
   }
 }

@@ -1,6 +1,7 @@
 // Onlookers of the program's runs: the results log, the debrief map, a replay's pictures.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "exercise/run_record.h"
@@ -16,7 +17,9 @@ class RunWatcher {
   virtual void RunStarted(const RunRecord&) {}
   // A tick has flown the aircraft; the record's path ends with its new position.
   virtual void RunTicked(const RunRecord&) {}
-  // "Distance from fix" is on the screen, before the key that leaves it.
+  // "Distance from fix" is on the screen, before the key that leaves it. Also
+  // when the program was ended by its host in flight (the window closed): the
+  // record then ends "window closed" at the last tick, and nothing follows.
   virtual void RunReported(const RunRecord&) {}
   // The closing God's-eye view is on the screen, before the key that leaves it.
   virtual void RunViewShown(const RunRecord&) {}
@@ -33,8 +36,9 @@ void RemoveRunWatcher(RunWatcher& watcher);
 
 // A new session: run numbers start again from 1.
 void WatchNewSession();
-// What the runs from now on are called in their records ("random" until said).
-void NameNextRuns(std::string title);
+// What the runs from now on are called in their records ("random" until said),
+// and the miss under which they pass (none: no pass or fail).
+void NameNextRuns(std::string title, std::optional<float> passNm = std::nullopt);
 // asSet: the run's state before its first picture (a start on radial 360 is still
 // 360 there); flight: after it.
 void WatchRunStart(const Scenario& scenario, const FlightState& asSet, const FlightState& flight);
@@ -44,3 +48,6 @@ void WatchRunEnding(RunEnding ending, const FlightState& flight);
 void WatchRunReported();
 void WatchRunViewShown(const FlightState& flight);
 void WatchRunEnded();
+// The host has ended the program (the window closed, a script ran out): a run
+// in flight ends there, as "window closed", and is reported.
+void WatchProgramClosed();

@@ -549,6 +549,41 @@ TEST_F(GraphicsTest, AFillPaintsThroughPixelsOfOtherColoursAndOfItsOwn) {
   }
 }
 
+// A second fill seeded in the region the last one filled changes nothing, unless
+// something was drawn in between: then it must fill again.
+TEST_F(GraphicsTest, AFillAgainInsideTheLastFillRefillsWhatWasDrawnSince) {
+  auto box = [] {
+    DrawLine(100, 100, 140, 100, Red);
+    DrawLine(140, 100, 140, 130, Red);
+    DrawLine(140, 130, 100, 130, Red);
+    DrawLine(100, 130, 100, 100, Red);
+  };
+  struct Between {
+    const char* name;
+    void (*draw)();
+  };
+  for (const Between between :
+       {Between{"nothing", [] {}}, Between{"a line", [] { DrawLine(101, 115, 139, 115, Black); }},
+        Between{"a pixel", [] { SetPixel(130, 120, Magenta); }},
+        Between{"text", [] {
+                  MoveCursor(9, 14);  // inside the box
+                  PrintText("A");
+                }},
+        Between{"a fill of another colour", [] { FloodFill(110, 110, Blue, Red); }}}) {
+    SCOPED_TRACE(between.name);
+    ClearScreen();
+    box();
+    FloodFill(105, 105, Green, Red);
+    between.draw();
+    FloodFill(135, 125, Green, Red);
+    for (int row = 101; row < 130; ++row) {
+      for (int column = 101; column < 140; ++column) {
+        ASSERT_EQ(PixelAt(column, row), Green) << column << "," << row;
+      }
+    }
+  }
+}
+
 TEST_F(GraphicsTest, AFillOfAnOpenScreenReachesEveryPixel) {
   FloodFill(320, 175, Brown, White);
   EXPECT_EQ(OfColour(Brown).size(), static_cast<std::size_t>(screenWidth) * screenHeight);

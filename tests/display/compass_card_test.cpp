@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "display_fixture.h"
 
@@ -278,6 +281,79 @@ TEST_F(CompassCardTest, ValuesThatAreNotNumbersDrawNothing) {
     ClearScreen();
     DrawCardTicks(0, 15, 7);
     EXPECT_TRUE(TakePicture() == fixedMarksAndTicks);
+  }
+}
+
+// A busy picture under the card: lines of every colour across the instrument, the
+// same each time, so the card is drawn over pixels of its own colours and others.
+void DrawBusyBackground() {
+  std::uint32_t state = 12345;
+  auto next = [&state](int range) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(range));
+  };
+  for (int k = 0; k < 300; ++k) {
+    DrawLine(next(640) - 320, next(440) - 220, next(640) - 320, next(440) - 220, next(16));
+  }
+}
+
+// The card's face as it was always drawn: graduations, then each label in turn.
+void DrawFaceStrokeByStroke(double heading, int major, int minor, int labelColour) {
+  DrawCardTicks(heading, major, minor);
+  for (const char* label : {"N", "3", "6", "E", "12", "15", "S", "21", "24", "W", "30", "33"}) {
+    DrawCardLabel(label, heading, labelColour);
+  }
+}
+
+// The picture after drawing the face one way, and after a line from the last
+// graphics point it left, which shows that point.
+Picture Shown() {
+  Picture picture;
+  std::memcpy(picture.pixels, CurrentScreen().pixels, sizeof picture.pixels);
+  return picture;
+}
+
+std::pair<Picture, Picture> FaceAndLastPoint(ScreenBackground& background,
+                                             void (*draw)(double, int, int, int), double heading,
+                                             int major, int minor, int labelColour) {
+  ClearScreenToBackground(background, DrawBusyBackground);
+  draw(heading, major, minor, labelColour);
+  const Picture face = Shown();
+  DrawLineTo(5, -7, Yellow);
+  return {face, Shown()};
+}
+
+TEST_F(CompassCardTest, KeptFaceIsPixelForPixelTheFaceDrawnStrokeByStroke) {
+  struct Window {
+    double x1, y1, x2, y2;
+  };
+  struct Colours {
+    int major, minor, label;
+  };
+  std::vector<double> headings;
+  for (int h = 0; h <= 360; ++h) headings.push_back(h);
+  // Headings that are not kept go the old way; they must still agree.
+  for (double h : {0.5, 89.75, 359.9, -10.0, 370.0, 725.0}) headings.push_back(h);
+  for (const Window window : {Window{windowLeft, windowTop, windowRight, windowBottom},
+                              Window{-400, 300, 400, -300}, Window{-250, 180, 260, -170}}) {
+    SetWorldWindow(window.x1, window.y1, window.x2, window.y2);
+    ScreenBackground background;
+    for (const Colours colours : {Colours{15, 7, 15}, Colours{14, 9, 12}, Colours{15, 7, 0}}) {
+      for (const double heading : headings) {
+        SCOPED_TRACE(::testing::Message() << "window " << window.x1 << " heading " << heading
+                                          << " colours " << colours.major << "/" << colours.minor
+                                          << "/" << colours.label);
+        const auto expected = FaceAndLastPoint(background, DrawFaceStrokeByStroke, heading,
+                                               colours.major, colours.minor, colours.label);
+        // The first drawing at a heading keeps it, the second puts it back.
+        for (int pass = 0; pass < 2; ++pass) {
+          const auto kept = FaceAndLastPoint(background, DrawCardFace, heading, colours.major,
+                                             colours.minor, colours.label);
+          ASSERT_TRUE(kept.first == expected.first) << "pass " << pass;
+          ASSERT_TRUE(kept.second == expected.second) << "pass " << pass;
+        }
+      }
+    }
   }
 }
 

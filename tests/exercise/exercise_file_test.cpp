@@ -51,6 +51,21 @@ TEST(ExerciseFile, ReadsEveryKey) {
   EXPECT_EQ(*e.barsSetting, 0);
 }
 
+TEST(ExerciseFile, ThePassDistanceIsReadAsWritten) {
+  const struct {
+    const char* line;
+    float nm;
+  } cases[] = {{"pass_nm = 2.5", 2.5f}, {"pass_nm = 3", 3.0f}, {"pass_nm = 0.25", 0.25f}};
+  for (const auto& c : cases) {
+    Exercise e;
+    std::string error;
+    const std::string text = std::string("fix = \"090/30\"\nstart = \"180/60\"\n") + c.line + "\n";
+    ASSERT_TRUE(ReadExercise(text, "x", e, error)) << c.line << ": " << error;
+    ASSERT_TRUE(e.passNm.has_value()) << c.line;
+    EXPECT_EQ(*e.passNm, c.nm) << c.line;
+  }
+}
+
 TEST(ExerciseFile, WhatIsLeftOutAndTheWordsOfTheEditors) {
   Exercise e;
   std::string error;
@@ -65,6 +80,7 @@ TEST(ExerciseFile, WhatIsLeftOutAndTheWordsOfTheEditors) {
   EXPECT_EQ(e.headingFrom, ExerciseHeading::ToFix);
   EXPECT_EQ(e.courseFrom, ExerciseCourse::Radial);
   EXPECT_FALSE(e.barsSetting.has_value());
+  EXPECT_FALSE(e.passNm.has_value());
 
   struct Case {
     const char* line;
@@ -98,6 +114,7 @@ TEST(ExerciseFile, TheEditorsLimitsThemselvesAreAccepted) {
       "slew = 0.1", "slew = 9.9", "slew = 2",
       "heading = 0", "heading = 360", "course = 360", "bars = 360", "bars = 0",
       "seed = 0", "seed = 4294967295",
+      "pass_nm = 0.01", "pass_nm = 999.99", "pass_nm = 3",
   };
   for (const char* line : lines) {
     Exercise e;
@@ -152,6 +169,13 @@ TEST(ExerciseFile, BadFilesAreRefusedNamingTheLineAndTheKey) {
       {"notes = \"csi\u009b2J\"", "line 3: notes = \"csi\\xC2\\x9B2J\": notes may hold line breaks and tabs"},
       {"title = \"csi\u009b2J\"", "line 3: title = \"csi\\xC2\\x9B2J\": a title is one line"},
       {"colour = \"red\"", "line 3: unknown key 'colour' (the keys are title, notes"},
+      {"pass_nm = 0", "line 3: pass_nm = 0: the pass distance is above 0 and at most 999.99 nautical miles"},
+      {"pass_nm = -2.5", "line 3: pass_nm = -2.5: the pass distance is above 0"},
+      {"pass_nm = 1000", "line 3: pass_nm = 1000: the pass distance is above 0 and at most 999.99"},
+      {"pass_nm = nan", "line 3: pass_nm = nan: the pass distance"},
+      {"pass_nm = inf", "line 3: pass_nm = inf: the pass distance"},
+      {"pass_nm = \"2.5\"", "line 3: pass_nm must be a number of nautical miles above 0 (such as 2.5), not a text"},
+      {"pass_nm = true", "line 3: pass_nm must be a number of nautical miles above 0 (such as 2.5), not true or false"},
       {"[fix2]\nradial = 90", "line 3: unknown key 'fix2'"},
       {"heading = [1, 2]", "line 3: heading must be a heading 0 to 360 (such as 360 or \"090\") or \"fix\", not a list"},
       {"airspeed = 420\nairspeed = 300", "line 4: the key 'airspeed' is given twice"},

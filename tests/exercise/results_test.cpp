@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,13 +62,13 @@ std::vector<std::string> Fields(const std::string& line) {
 TEST(ResultsCsv, HeaderNamesTheColumnsInOrder) {
   EXPECT_EQ(ResultsCsvHeader(),
             "date_time,student,exercise,airspeed_kt,slew,fix,start,forecast_wind,actual_wind,"
-            "initial_heading,course,bars,miss_nm,time_flown_s,ended,track_points\r\n");
+            "initial_heading,course,bars,miss_nm,time_flown_s,ended,track_points,pass_nm,pass_fail,score\r\n");
 }
 
 TEST(ResultsCsv, RowWritesTheValuesFlown) {
   EXPECT_EQ(ResultsCsvRow(CrosswindRun(), "2026-12-22T09:15:00", "Kim"),
             "2026-12-22T09:15:00,Kim,Fix to fix in a crosswind,420,2.5,090/30,180/60,270/30,"
-            "255/38,007,090,360,3.46,613,passed the fix,9\r\n");
+            "255/38,007,090,360,3.46,613,passed the fix,9,,,0.654\r\n");
 }
 
 TEST(ResultsCsv, ValuesAsTheProgramShowsThem) {
@@ -89,6 +91,13 @@ TEST(ResultsCsv, ValuesAsTheProgramShowsThem) {
       {"beyond the limit", [](RunRecord& r) { r.ending = RunEnding::BeyondLimit; }, 14, "beyond 450 NM"},
       {"time flown rounds", [](RunRecord& r) { r.secondsFlown = 5.4f; }, 13, "5"},
       {"track points not known before the closing view", [](RunRecord& r) { r.trackPoints = 0; }, 15, ""},
+      {"no pass distance", [](RunRecord&) {}, 16, ""},
+      {"no pass distance, no pass or fail", [](RunRecord&) {}, 17, ""},
+      {"a pass distance as written", [](RunRecord& r) { r.passNm = 2.555f; }, 16, "2.555"},
+      {"a whole pass distance", [](RunRecord& r) { r.passNm = 4; }, 16, "4"},
+      {"passed: 3.46 under 4", [](RunRecord& r) { r.passNm = 4; }, 17, "pass"},
+      {"failed: 3.46 over 3", [](RunRecord& r) { r.passNm = 3; }, 17, "fail"},
+      {"the score beside it", [](RunRecord& r) { r.passNm = 3; }, 18, "0.654"},
   };
   for (const Case& c : cases) {
     RunRecord run = CrosswindRun();
@@ -96,9 +105,45 @@ TEST(ResultsCsv, ValuesAsTheProgramShowsThem) {
     const std::string row = ResultsCsvRow(run, "t", "");
     ASSERT_EQ(row.substr(row.size() - 2), "\r\n") << c.what;
     const std::vector<std::string> fields = Fields(row.substr(0, row.size() - 2));
-    ASSERT_EQ(fields.size(), 16u) << c.what;
+    ASSERT_EQ(fields.size(), 19u) << c.what;
     EXPECT_EQ(fields[c.column], c.expected) << c.what;
   }
+}
+
+// The miss judged is the one the report printed: its two decimals, not the
+// float behind them.
+TEST(RunScore, PassAndScoreFollowTheReportedMiss) {
+  const struct {
+    float miss;
+    std::optional<float> passNm;
+    const char* passFail;
+    const char* score;
+  } cases[] = {
+      {0, std::nullopt, "", "1.000"},
+      {2.53f, std::nullopt, "", "0.747"},
+      {2.5f, 2.5f, "pass", "0.750"},             // at the distance passes
+      {2.504f, 2.5f, "pass", "0.750"},           // reported 2.50
+      {2.506f, 2.5f, "fail", "0.749"},           // reported 2.51
+      {0.125f, 0.12f, "pass", "0.988"},          // reported 0.12 (half to even)
+      {9.99f, 10, "pass", "0.001"},
+      {10, 10, "pass", "0.000"},
+      {37.2f, 5, "fail", "0.000"},               // far off: no score below zero
+      {451.5f, 999.99f, "pass", "0.000"},
+  };
+  for (const auto& c : cases) {
+    RunRecord run = CrosswindRun();
+    run.missDistance = c.miss;
+    run.passNm = c.passNm;
+    EXPECT_EQ(PassFailText(run), c.passFail) << c.miss;
+    EXPECT_EQ(ScoreText(ScaledScore(run)), c.score) << c.miss;
+    EXPECT_GE(ScaledScore(run), 0) << c.miss;
+    EXPECT_LE(ScaledScore(run), 1) << c.miss;
+  }
+  RunRecord broken = CrosswindRun();
+  broken.missDistance = std::numeric_limits<float>::quiet_NaN();
+  broken.passNm = 5;
+  EXPECT_EQ(PassFailText(broken), "fail");
+  EXPECT_EQ(ScoreText(ScaledScore(broken)), "0.000");
 }
 
 TEST(ResultsCsv, TextsAreQuotedWhenTheyMustBe) {
@@ -108,7 +153,7 @@ TEST(ResultsCsv, TextsAreQuotedWhenTheyMustBe) {
     run.title = text;
     const std::string row = ResultsCsvRow(run, "2026-12-22T09:15:00", text);
     const std::vector<std::string> fields = Fields(row.substr(0, row.size() - 2));
-    ASSERT_EQ(fields.size(), 16u) << text;
+    ASSERT_EQ(fields.size(), 19u) << text;
     EXPECT_EQ(fields[1], text);
     EXPECT_EQ(fields[2], text);
   }

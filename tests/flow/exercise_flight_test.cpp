@@ -101,7 +101,7 @@ TEST(ExerciseFlight, EachExampleFliesToItsEndReport) {
     EXPECT_NE(session.Snapshots()[2].Row(12).find("Do you want to try another?"), std::string::npos) << c.file;
     ASSERT_EQ(exercise.rows.size(), 1u) << c.file;
     const std::vector<std::string> fields = Fields(exercise.rows[0]);
-    ASSERT_EQ(fields.size(), 16u) << exercise.rows[0];
+    ASSERT_EQ(fields.size(), 19u) << exercise.rows[0];
     EXPECT_EQ(fields[exerciseColumn], c.title);
     EXPECT_EQ(fields[endedColumn], c.ended) << c.file << " " << c.keys;
     // The log's miss is the one the report printed.
@@ -141,10 +141,10 @@ Flown FlyAt(double clock, const std::string& text) {
 TEST(ExerciseFlight, TheSameSeedGivesTheSameActualWindAndReportAtAnyClock) {
   const std::string crosswind = ExampleText("crosswind.toml");
   const Flown noon = FlyAt(43200, crosswind);
-  ASSERT_EQ(noon.fields.size(), 16u);
+  ASSERT_EQ(noon.fields.size(), 19u);
   for (double clock : {1000.0, 86000.0}) {
     const Flown other = FlyAt(clock, crosswind);
-    ASSERT_EQ(other.fields.size(), 16u);
+    ASSERT_EQ(other.fields.size(), 19u);
     EXPECT_EQ(other.menu, noon.menu) << clock;
     EXPECT_EQ(other.fields[actualWindColumn], noon.fields[actualWindColumn]) << clock;
     EXPECT_EQ(other.fields[endedColumn], noon.fields[endedColumn]) << clock;
@@ -163,7 +163,7 @@ TEST(ExerciseFlight, WithoutASeedTheActualWindIsDrawnFromTheClock) {
   std::vector<std::string> winds;
   for (double clock : {43200.0, 50000.0, 61000.0}) {
     const Flown flown = FlyAt(clock, unseeded);
-    ASSERT_EQ(flown.fields.size(), 16u);
+    ASSERT_EQ(flown.fields.size(), 19u);
     winds.push_back(flown.fields[actualWindColumn]);
   }
   bool differ = false;
@@ -187,8 +187,8 @@ TEST(ExerciseFlight, AnotherYesFliesTheSameExerciseAgain) {
   ASSERT_EQ(exercise.rows.size(), 2u);
   const std::vector<std::string> first = Fields(exercise.rows[0]);
   const std::vector<std::string> again = Fields(exercise.rows[1]);
-  ASSERT_EQ(first.size(), 16u);
-  ASSERT_EQ(again.size(), 16u);
+  ASSERT_EQ(first.size(), 19u);
+  ASSERT_EQ(again.size(), 19u);
   EXPECT_EQ(first[3], "300");
   EXPECT_EQ(again[3], "420");
   EXPECT_EQ(again[exerciseColumn], "Fix to fix in a crosswind");

@@ -288,7 +288,7 @@ printf 'wait 4.5\ntype abcd\nwait 0.5\nscreen %s\n' "$work/headless/exercise_set
 "$zek" --headless --script "$work/headless/exercise.script" --exercise "$work/window.toml" >/dev/null
 same exercise_setup exercise_setup --cursor
 [ "$(wc -l <"$work/window.csv")" -eq 2 ] || fail "the results file holds $(wc -l <"$work/window.csv") lines, not a header and a row"
-sed -n 2p "$work/window.csv" | grep -q ',Window check,999,9.9,360/2,180/2,000/0,.*,4.00,.*,passed the fix,'$'\r''$' ||
+sed -n 2p "$work/window.csv" | grep -q ',Window check,999,9.9,360/2,180/2,000/0,.*,4.00,.*,passed the fix,,,,0\.600'$'\r''$' ||
   fail "the run closed on its report left the row: $(sed -n 2p "$work/window.csv")"
 echo "flies an exercise and keeps its results row when closed on the report"
 

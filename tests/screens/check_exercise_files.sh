@@ -21,6 +21,7 @@ printf 'wait 4.5\ntype abcd\nwait 0.5\ntype 12\\n\nwait 8000\nkey ENTER\nwait 1\
 printf 'wait 4.5\ntype abcd\nwait 0.5\ntype 12\\n\nwait 8000\n' >report.script
 printf 'fix = "090/30"\nstart = "180/60"\nairspeed = 50\n' >slow.toml
 printf 'not an exercise\n' >garbage.toml
+printf 'fix = "090/30"\nstart = "180/60"\npass_nm = 0\n' >no-pass.toml
 mkdir folder.toml
 
 fail() {
@@ -46,6 +47,8 @@ expect_refused "zek: exercise slow.toml line 3: airspeed = 50: the true airspeed
 printf 'jump 3\n' >bad.script
 expect_refused "script line 1: unknown command 'jump'" --headless --script bad.script --results refused.csv
 expect_refused "cannot read script missing.script" --headless --script missing.script --results refused.csv
+expect_refused "zek: exercise no-pass.toml line 3: pass_nm = 0: the pass distance is above 0 and at most 999.99 nautical miles" \
+  --headless --script fly.script --exercise no-pass.toml --results refused.csv
 expect_refused "zek: exercise garbage.toml line 1: not TOML" --headless --script fly.script --exercise garbage.toml
 expect_refused "cannot read exercise missing.toml: No such file or directory" --headless --script fly.script --exercise missing.toml
 expect_refused "cannot read exercise folder.toml: Is a directory" --headless --script fly.script --exercise folder.toml
@@ -68,18 +71,40 @@ grep -q '^Forecast wind 270/30\. Fly the forecast heading' out.txt || fail "the 
 "$zek" --headless --script fly.script --clock 30000 --results results.csv >/dev/null 2>err.txt || fail "a random run: $(cat err.txt)"
 "$zek" --headless --script report.script --exercise "$examples/straight.toml" --results results.csv >/dev/null 2>err.txt ||
   fail "a run ended on its report: $(cat err.txt)"
-header='date_time,student,exercise,airspeed_kt,slew,fix,start,forecast_wind,actual_wind,initial_heading,course,bars,miss_nm,time_flown_s,ended,track_points'
+header='date_time,student,exercise,airspeed_kt,slew,fix,start,forecast_wind,actual_wind,initial_heading,course,bars,miss_nm,time_flown_s,ended,track_points,pass_nm,pass_fail,score'
 [ "$(sed -n 1p results.csv | tr -d '\r')" = "$header" ] || fail "the results file does not start with the header"
 [ "$(grep -c "^date_time," results.csv)" -eq 1 ] || fail "the header was written more than once"
 [ "$(wc -l <results.csv)" -eq 4 ] || fail "the results file has $(wc -l <results.csv) lines, not a header and three rows"
 [ "$(grep -c $'\r$' results.csv)" -eq 4 ] || fail "the results file's lines do not end in CRLF"
 sed -n 2p results.csv | grep -q '^[0-9-]*T12:00:05,"Kim, J.",Fix to fix in a crosswind,420,1,090/30,180/60,270/30,' ||
   fail "the crosswind row: $(sed -n 2p results.csv)"
-sed -n 2p results.csv | grep -q ',passed the fix,2'$'\r''$' || fail "the crosswind row's ending: $(sed -n 2p results.csv)"
+sed -n 2p results.csv | grep -q ',passed the fix,2,,,[01]\.[0-9][0-9][0-9]'$'\r''$' || fail "the crosswind row's ending: $(sed -n 2p results.csv)"
 sed -n 3p results.csv | grep -q '^[0-9-]*T08:20:05,[^,]*,random,420,1,' || fail "the random row: $(sed -n 3p results.csv)"
 # Ended on the report: the row is kept, without the track points the closing view would have added.
-sed -n 4p results.csv | grep -q '^[^,]*,[^,]*,Straight fix to fix,300,1,360/20,180/40,000/0,000/0,000,360,000,.*,passed the fix,'$'\r''$' ||
+sed -n 4p results.csv | grep -q '^[^,]*,[^,]*,Straight fix to fix,300,1,360/20,180/40,000/0,000/0,000,360,000,.*,passed the fix,,,,1\.000'$'\r''$' ||
   fail "the row of a run ended on its report: $(sed -n 4p results.csv)"
+
+# With a pass distance: pass or fail by the miss the row reports, the score beside it.
+for pass in 0.01 999.99; do
+  { cat "$examples/crosswind.toml"; echo "pass_nm = $pass"; } >pass.toml
+  rm -f pass.csv
+  "$zek" --headless --script fly.script --exercise pass.toml --results pass.csv >/dev/null 2>err.txt ||
+    fail "the exercise with pass_nm = $pass: $(cat err.txt)"
+  row=$(sed -n 2p pass.csv | tr -d '\r')
+  miss=$(echo "$row" | awk -F, '{ print $13 }')
+  expected=$(awk -v m="$miss" -v p="$pass" 'BEGIN { s = 1 - m / 10; if (s < 0) s = 0;
+    printf "%s,%s,%.3f", p, (m <= p ? "pass" : "fail"), s }')
+  [ "$(echo "$row" | cut -d, -f17-)" = "$expected" ] || fail "pass_nm = $pass, miss $miss: the row ends $(echo "$row" | cut -d, -f17-), not $expected"
+  # The class debrief judges the recorded run the same, from the exercise the recording carries.
+  rm -rf pass-site pass.zekrec
+  "$zek" --headless --script fly.script --exercise pass.toml --record pass.zekrec >/dev/null 2>err.txt ||
+    fail "recording the exercise with pass_nm = $pass: $(cat err.txt)"
+  "$zek" --debrief pass-site pass.zekrec >/dev/null 2>err.txt || fail "the debrief of pass_nm = $pass: $(cat err.txt)"
+  [ "$(sed -n 2p pass-site/results.csv | tr -d '\r' | cut -d, -f17-)" = "$expected" ] ||
+    fail "the debrief's results.csv for pass_nm = $pass: $(sed -n 2p pass-site/results.csv)"
+  grep -q "<td>$(echo "$expected" | cut -d, -f2)</td><td class=\"number\" data-sort=\"[0-9.]*\">$(echo "$expected" | cut -d, -f3)</td></tr>" pass-site/index.html ||
+    fail "the debrief's table for pass_nm = $pass does not end its row with $(echo "$expected" | cut -d, -f2-)"
+done
 
 # A recording of a session flown with an exercise carries it: the replay needs no file.
 cp "$examples/crosswind.toml" handed-out.toml

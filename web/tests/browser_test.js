@@ -580,11 +580,28 @@ async function CheckRefusedSessions(browser, base) {
 
 // Title and pages, the setup menu, the run to its report and the closing view.
 const exerciseScript = "wait 4.5\ntype abcd\nwait 0.5\ntext menu.txt\ntype 12\\n\nwait 3000\nkey ENTER\nwait 1\nkey ENTER\nwait 1\n";
-const shortForm = "title=Short+form+link&airspeed=360&slew=2.5&fix=045/20&start=225/80&wind=300/25&seed=99&heading=fix&course=reciprocal&bars=090";
+const shortForm = "title=Short+form+link&airspeed=360&slew=2.5&fix=045/20&start=225/80&wind=300/25&seed=99&heading=fix&course=reciprocal&bars=090&pass_nm=2.5";
 // The short form's TOML, as an instructor would write the file.
 const shortFormToml = "title = \"Short form link\"\nairspeed = 360\nslew = 2.5\nfix = \"045/20\"\nstart = \"225/80\"\n" +
-                      "wind = \"300/25\"\nseed = 99\nheading = \"fix\"\ncourse = \"reciprocal\"\nbars = \"090\"\n";
-const resultsHeader = "date_time,student,exercise,airspeed_kt,slew,fix,start,forecast_wind,actual_wind,initial_heading,course,bars,miss_nm,time_flown_s,ended,track_points";
+                      "wind = \"300/25\"\nseed = 99\nheading = \"fix\"\ncourse = \"reciprocal\"\nbars = \"090\"\npass_nm = 2.5\n";
+const resultsHeader = "date_time,student,exercise,airspeed_kt,slew,fix,start,forecast_wind,actual_wind,initial_heading,course,bars,miss_nm,time_flown_s,ended,track_points,pass_nm,pass_fail,score";
+
+// The line zek --exercise gives for a file of the fix, the start and this line,
+// named as the page names its link's text: the page must refuse it in the same words.
+function DesktopRefusal(zek, folder, line) {
+  fs.mkdirSync(folder, { recursive: true });
+  const file = path.join(folder, "refused.toml");
+  fs.writeFileSync(file, "fix = \"090/30\"\nstart = \"180/60\"\n" + line + "\n");
+  const result = childProcess.spawnSync(path.resolve(zek), ["--headless", "--script", "-", "--exercise", file],
+                                        { input: "", encoding: "utf8", timeout: pageTimeoutMs });
+  const said = result.stderr.trim();
+  const prefix = "zek: exercise " + file + " ";
+  if (result.status !== 2 || !said.startsWith(prefix)) {
+    Fail("zek --exercise with " + line + " ended with " + result.status + ": " + said);
+    return "(not refused by zek)";
+  }
+  return "exercise link " + said.slice(prefix.length);
+}
 
 // The setup menu the headless front end shows for an exercise file.
 function HeadlessMenu(zek, exerciseFile, folder) {
@@ -682,10 +699,23 @@ async function CheckExerciseLinks(browser, base, options) {
       Fail("results CSV: " + JSON.stringify(csv) + " is not the header and two CRLF-ended rows");
     } else {
       const crosswindRow = await page.evaluate((line) => line.split(","), lines[1]);
-      if (crosswindRow.length !== 16 || crosswindRow[2] !== "Fix to fix in a crosswind" || crosswindRow[5] !== "090/30" ||
+      if (crosswindRow.length !== 19 || crosswindRow[16] !== "" || crosswindRow[17] !== "" ||
+          crosswindRow[18] !== Math.max(0, 1 - Number(crosswindRow[12]) / 10).toFixed(3) || crosswindRow[2] !== "Fix to fix in a crosswind" || crosswindRow[5] !== "090/30" ||
           crosswindRow[14] !== "passed the fix" || !/^[0-9]+$/.test(crosswindRow[15]) ||
           !/^\d{4}-\d\d-\d\dT12:00:05$/.test(crosswindRow[0])) {
         Fail("results CSV: the crosswind row is " + JSON.stringify(crosswindRow));
+      }
+      // The short form's pass_nm = 2.5: pass or fail by the reported miss, the score beside it,
+      // and the same two in the page's table.
+      const shortRow = await page.evaluate((line) => line.split(","), lines[2]);
+      const miss = Number(shortRow[12]);
+      const judged = [shortRow[16], miss <= 2.5 ? "pass" : "fail", Math.max(0, 1 - miss / 10).toFixed(3)];
+      if (shortRow.length !== 19 || shortRow[16] !== "2.5" || shortRow[17] !== judged[1] || shortRow[18] !== judged[2]) {
+        Fail("results CSV: the short form's row is " + JSON.stringify(shortRow) + ", not judged " + JSON.stringify(judged));
+      }
+      const shown = table.rows[0] || [];
+      if (shown[6] !== judged[1] || shown[7] !== judged[2]) {
+        Fail("results table: the short form's row shows " + JSON.stringify(shown) + ", not " + judged.slice(1).join(" and "));
       }
     }
 
@@ -702,6 +732,10 @@ async function CheckExerciseLinks(browser, base, options) {
       ["fix=090/30&start=180/60&colour=red", "exercise link line 3: unknown key 'colour'"],
       ["q&fix=090/30&start=180/60", "an exercise link and the quick start ?q are two ways"],
       ["exercise=" + encodeURIComponent("fix = 90"), "exercise link line 1: fix must be a text"],
+      ["fix=090/30&start=180/60&pass_nm=0", DesktopRefusal(options.zek, work, "pass_nm = 0")],
+      ["fix=090/30&start=180/60&pass_nm=-1", DesktopRefusal(options.zek, work, "pass_nm = -1")],
+      ["fix=090/30&start=180/60&pass_nm=inf", DesktopRefusal(options.zek, work, "pass_nm = inf")],
+      ["fix=090/30&start=180/60&pass_nm=near", DesktopRefusal(options.zek, work, "pass_nm = \"near\"")],
     ];
     for (const [query, reason] of refused) {
       const probe = await OpenPageIn(context, base);
