@@ -36,6 +36,8 @@ needs=(
   "test   npm                npm                                          installs the browser test's packages"
   "test   python3            /usr/bin/python3                             compares window captures"
   "test   desktop-file-utils /usr/bin/desktop-file-validate               validates the menu entry"
+  "test   shared-mime-info   /usr/bin/update-mime-database                registers the recordings' MIME type in the install check"
+  "test   poppler-utils      /usr/bin/pdftoppm                            renders the printed class debrief (PDF) to pictures"
   "test   appstream          /usr/bin/appstreamcli                        validates the AppStream metainfo"
   "test   mandoc             /usr/bin/mandoc                              checks the man page"
   "bench  libbenchmark-dev   /usr/include/benchmark/benchmark.h           the benchmarks (Google Benchmark)"

@@ -108,7 +108,8 @@ constexpr OptionRow optionTable[] = {
      "round instruments (window; headless: the script's picture command)",
      TakeAspect},
     {"--exercise", "", "FILE", OptionValue::FileName, windowRun | headlessRun, "", "exercise.toml",
-     "fly the exercise of a TOML file in place of random ones",
+     "fly the exercise of a TOML file in place of random ones; given a\n"
+     "folder, choose one of its exercises from a list first",
      [](const std::string& v, Options& o) { o.exercise = v; return goOn; }},
     {"--results", "", "FILE", OptionValue::FileName, windowRun | headlessRun, "", "results.csv",
      "append a CSV row per run to FILE (the header when it is new)",

@@ -199,6 +199,7 @@ int RunWindow(bool fullscreen, ShownAspect aspect, const std::string& recordPath
     return failedToOpen;
   }
   return InWindow(fullscreen, aspect, 0, [&](SdlHost& host) {
+    if (!ShowExerciseBeforeSession(host)) return 0;
     if (recordPath.empty()) {
       RunProgramOn(host);
       return 0;
