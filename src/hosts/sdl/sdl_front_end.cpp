@@ -263,7 +263,7 @@ int ReplayInWindow(const std::string& recordingPath, bool fullscreen, ShownAspec
       std::fprintf(stderr,
                    "zek: recording %s ends at %.3f s of session time, before the moment of --take-over: there is "
                    "nothing to take over\n",
-                   recordingPath.c_str(), outcome.lastClock - recording.header.clockStart);
+                   ShownText(recordingPath).c_str(), outcome.lastClock - recording.header.clockStart);
       return failedToOpen;
     }
     return 0;
