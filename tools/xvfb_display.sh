@@ -1,13 +1,13 @@
 # Sourced by the scripts that run the window on a virtual X server.
-# StartFreeXvfb LOG: starts Xvfb (1920x1440) on the first free display from :97
-# to :160, logging to LOG; sets display and xvfb_pid, and DISPLAY. A server that
-# cannot have its display number gives up at once, so the next one is tried.
-# Returns 1 when none is free.
+# StartFreeXvfb LOG [WxH]: starts Xvfb (a screen of WxH, default 1920x1440) on
+# the first free display from :97 to :160, logging to LOG; sets display and
+# xvfb_pid, and DISPLAY. A server that cannot have its display number gives up
+# at once, so the next one is tried. Returns 1 when none is free.
 StartFreeXvfb() {
-  local log=$1 n
+  local log=$1 size=${2:-1920x1440} n
   display=''
   for n in $(seq 97 160); do
-    Xvfb ":$n" -screen 0 1920x1440x24 -nolisten tcp >"$log" 2>&1 &
+    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >"$log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 50); do
       kill -0 "$xvfb_pid" 2>/dev/null || break
