@@ -178,7 +178,11 @@ void OverrideRandom(std::function<float()> source);
 
 // Thrown out of any console wait when the program must end at once (the window
 // closed, an interrupt, a script that ran out or said quit) and by EndProgram.
-struct ProgramEnded {};
+struct ProgramEnded {
+  // A replay's recording has run out before its end: the session went on past
+  // what is known of it, so nothing was closed there.
+  bool recordingRanOut = false;
+};
 [[noreturn]] void EndProgram();
 
 // Puts a fresh console (mode 0, empty screen and buffer, tick off) on this host.

@@ -25,7 +25,7 @@ constexpr std::size_t slugLength = 32;
 struct Row {
   const RunRecord* run = nullptr;
   const ReplayedRecording* recording = nullptr;
-  std::string student;   // as shown: the recording's, or "(not named)"
+  std::string student;   // as shown: the name the run was flown under, or "(not named)"
   std::string dateTime;  // when the run started
   std::string map;       // its debrief map under maps/
 };
@@ -120,6 +120,13 @@ std::string NumberCell(const std::string& shown, double sortValue) {
   return "<td class=\"number\" data-sort=\"" + DecimalText(sortValue, 3) + "\">" + MarkupText(shown) + "</td>";
 }
 
+// The miss as the report printed it; a run without a report has none, and
+// sorts after every run that has one.
+std::string MissCell(const RunRecord& run) {
+  if (EndedWithReport(run.ending)) return NumberCell(ReportedDistanceText(run), run.missDistance);
+  return "<td class=\"number no-report\" data-sort=\"1e9\">none</td>";
+}
+
 std::string SortableHeading(const char* words, bool numeric) {
   return std::string("<th") + (numeric ? " data-type=\"number\"" : "") + "><button type=\"button\">" + words +
          "</button></th>";
@@ -133,17 +140,22 @@ std::string PageStart(const std::string& title) {
 // Best, median and worst of one exercise's runs, with who flew the best and the worst.
 std::string ExerciseSummary(int exercise, const std::vector<const Row*>& rows) {
   std::vector<double> misses;
-  const Row* best = rows.front();
-  const Row* worst = rows.front();
+  const Row* best = nullptr;
+  const Row* worst = nullptr;
   for (const Row* row : rows) {
+    if (!EndedWithReport(row->run->ending)) continue;  // no miss to rank it by
     misses.push_back(row->run->missDistance);
-    if (row->run->missDistance < best->run->missDistance) best = row;
-    if (row->run->missDistance > worst->run->missDistance) worst = row;
+    if (best == nullptr || row->run->missDistance < best->run->missDistance) best = row;
+    if (worst == nullptr || row->run->missDistance > worst->run->missDistance) worst = row;
   }
   std::string out = "<table id=\"summary-" + std::to_string(exercise) + "\" class=\"summary\">\n"
                     "<thead><tr><th>Runs</th><th>Best miss</th><th>Median miss</th><th>Worst miss</th></tr>"
                     "</thead>\n<tbody><tr>";
   out += "<td class=\"number\">" + std::to_string(rows.size()) + "</td>";
+  if (best == nullptr) {
+    out += "<td class=\"best\">none</td><td class=\"median\">none</td><td class=\"worst\">none</td>";
+    return out + "</tr></tbody>\n</table>\n";
+  }
   out += "<td class=\"best\">" + ReportedDistanceText(*best->run) + " NM, " + MarkupText(best->student) + "</td>";
   out += "<td class=\"median\">" + ReportDistanceText(Median(misses)) + " NM</td>";
   out += "<td class=\"worst\">" + ReportedDistanceText(*worst->run) + " NM, " + MarkupText(worst->student) +
@@ -195,7 +207,7 @@ std::vector<SiteFile> ClassSiteFiles(const std::vector<ReplayedRecording>& recor
       Row row;
       row.run = &run;
       row.recording = &recording;
-      row.student = recording.student.empty() ? "(not named)" : recording.student;
+      row.student = run.student.empty() ? "(not named)" : run.student;
       row.dateTime = LocalDateTimeText(recording.date, run.startClock);
       row.map = "maps/" + NumberOfThreeDigits(static_cast<int>(rows.size()) + 1) + "-" + Slug(row.student) +
                 "-run-" + std::to_string(run.number) + ".svg";
@@ -228,7 +240,7 @@ std::vector<SiteFile> ClassSiteFiles(const std::vector<ReplayedRecording>& recor
   page += "</tr></thead>\n<tbody>\n";
   for (const Row& row : rows) {
     page += "<tr>" + Cell(row.student) + Cell(row.run->title) + Cell(row.dateTime) +
-            NumberCell(ReportedDistanceText(*row.run), row.run->missDistance) +
+            MissCell(*row.run) +
             NumberCell(FlightTimeText(row.run->secondsFlown), row.run->secondsFlown) +
             Cell(RunEndingText(row.run->ending)) +
             NumberCell(std::to_string(row.run->headingChanges), row.run->headingChanges) + "<td><a href=\"" +
@@ -265,10 +277,12 @@ std::vector<SiteFile> ClassSiteFiles(const std::vector<ReplayedRecording>& recor
   for (const ReplayedRecording& recording : recordings) {
     if (!recording.error.empty()) {
       notes += "<tr class=\"refused\">" + Cell(recording.source) + Cell(recording.error) + "</tr>\n";
-    } else if (!recording.stoppedEarly.empty()) {
-      notes += "<tr class=\"stopped-early\">" + Cell(recording.source) + Cell(recording.stoppedEarly) + "</tr>\n";
     } else if (recording.runs.empty()) {
-      notes += "<tr class=\"no-runs\">" + Cell(recording.source) + Cell("no run ended in this recording") +
+      // A recording that stops early (a page's, downloaded during the session)
+      // is no fault: only one without any run is worth a look.
+      notes += "<tr class=\"no-runs\">" + Cell(recording.source) +
+               Cell(recording.stoppedEarly.empty() ? "no run in this recording"
+                                                   : "no run in this recording, which stops before the session's end") +
                "</tr>\n";
     }
   }
@@ -278,7 +292,7 @@ std::vector<SiteFile> ClassSiteFiles(const std::vector<ReplayedRecording>& recor
   page += "<p class=\"note\"><a href=\"results.csv\">results.csv</a>: every run in one file.</p>\n";
   page += std::string("<script>\n") + sortScript + "</script>\n</body>\n</html>\n";
   std::string csv = ResultsCsvHeader();
-  for (const Row& row : rows) csv += ResultsCsvRow(*row.run, row.dateTime, row.recording->student);
+  for (const Row& row : rows) csv += ResultsCsvRow(*row.run, row.dateTime, row.run->student);
   files.insert(files.begin(), {{"index.html", page}, {"results.csv", csv}});
   return files;
 }

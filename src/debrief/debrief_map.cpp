@@ -18,6 +18,8 @@ const char* ReportedPointName(RunEnding ending) {
     case RunEnding::PassedFix: return "closest approach";
     case RunEnding::Escape: return "at ESC";
     case RunEnding::BeyondLimit: return "before the last tick";
+    case RunEnding::WindowClosed: return "when the window closed";
+    case RunEnding::Unfinished: return "where the recording stops";
   }
   return "at ESC";
 }

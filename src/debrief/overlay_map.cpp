@@ -104,7 +104,9 @@ std::string OverlayMapSvg(const std::string& heading, const std::vector<OverlayT
            "\" stroke-width=\"0.8\"" + (style.dash.empty() ? "" : " stroke-dasharray=\"" + style.dash + "\"") +
            "/>\n";
     std::string distance;
-    if (tracks[i].run != nullptr) distance = "  " + ReportedDistanceText(*tracks[i].run) + " NM";
+    if (tracks[i].run != nullptr)
+      distance = EndedWithReport(tracks[i].run->ending) ? "  " + ReportedDistanceText(*tracks[i].run) + " NM"
+                                                         : std::string("  ") + RunEndingText(tracks[i].run->ending);
     // A long name is cut so that it stays in its column (a letter is about 0.55 of the size wide).
     const std::size_t fits = static_cast<std::size_t>((190.0 / columns - 12) / (textSize * 0.55));
     const std::string words = CutToLetters(tracks[i].label, fits > distance.size() + 3 ? fits - distance.size() : 3) +

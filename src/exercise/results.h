@@ -16,7 +16,8 @@ std::string ResultsCsvHeader();
 // quote, CR or LF is quoted, its quotes doubled). Points and winds are written
 // as "090/30" (direction in three digits as the menu shows it, then the
 // distance or speed), headings as three digits, the miss as the report prints
-// it (two decimals), the time flown in whole seconds. track_points is empty
+// it (two decimals; empty for a run that ended without a report: "window
+// closed", "unfinished"), the time flown in whole seconds. track_points is empty
 // while the run's closing view has not been shown (0 in the record). pass_nm
 // is the exercise's pass distance and pass_fail "pass" or "fail" by it (both
 // empty without one); score is ScaledScore with three decimals.

@@ -5,17 +5,26 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 const char* RunEndingText(RunEnding ending) {
   switch (ending) {
     case RunEnding::PassedFix: return "passed the fix";
     case RunEnding::Escape: return "ESC";
     case RunEnding::BeyondLimit: return "beyond 450 NM";
+    case RunEnding::WindowClosed: return "window closed";
+    case RunEnding::Unfinished: return "unfinished";
   }
   return "ESC";
 }
 
+bool EndedWithReport(RunEnding ending) {
+  return ending == RunEnding::PassedFix || ending == RunEnding::Escape || ending == RunEnding::BeyondLimit;
+}
+
 double ReportedMiss(const RunRecord& run) {
+  // A run that ended without its report has no miss to judge: it fails and scores 0.
+  if (!EndedWithReport(run.ending)) return std::numeric_limits<double>::quiet_NaN();
   const double miss = run.missDistance;
   if (!std::isfinite(miss)) return miss;
   // The report's figures, read back: what the student saw is what is judged.

@@ -7,10 +7,18 @@
 
 #include "exercise/scenario.h"
 
-enum class RunEnding { PassedFix, Escape, BeyondLimit };
+// The first three end a run with its report on the screen. WindowClosed: the
+// window (or whatever showed the session) was closed while the aircraft flew.
+// Unfinished: a recording stops while the run was still being flown (a page's
+// recording downloaded before the session ended).
+enum class RunEnding { PassedFix, Escape, BeyondLimit, WindowClosed, Unfinished };
 
-// "passed the fix", "ESC", "beyond 450 NM": how a person would say it.
+// "passed the fix", "ESC", "beyond 450 NM", "window closed", "unfinished": how a person would say it.
 const char* RunEndingText(RunEnding ending);
+
+// True when the run ended with the "Distance from fix" report, so that its
+// miss distance is the one the report printed.
+bool EndedWithReport(RunEnding ending);
 
 // One position of the aircraft, as a tick committed it.
 struct PathSample {
@@ -23,6 +31,7 @@ struct PathSample {
 struct RunRecord {
   int number = 0;              // 1 for the first run of a session
   std::string title;           // "random", "quick start" or the exercise's own title
+  std::string student;         // who flew it: the session's name when the run started
   std::optional<float> passNm; // the exercise's pass distance, NM (none: no pass or fail)
   Scenario scenario;           // the setup values as the run started
   float startRadial = 0;       // where the run started, and the instrument's first values
@@ -37,7 +46,7 @@ struct RunRecord {
 
   // Known once the run has ended.
   RunEnding ending = RunEnding::Escape;
-  float missDistance = 0;      // the distance the report prints
+  float missDistance = 0;      // the distance the report prints; without a report, from the fix at the last tick
   float secondsFlown = 0;      // flight time from the first picture to the end
   double endClock = 0;         // ClockSeconds when the report was printed
   int headingChanges = 0;      // H entries that changed the heading
@@ -48,7 +57,8 @@ struct RunRecord {
 // the radius of the end test.
 constexpr double scoreRadiusNm = 10;
 
-// The miss as the end report prints it (two decimals), as a number.
+// The miss as the end report prints it (two decimals), as a number; NaN for a
+// run that ended without a report.
 double ReportedMiss(const RunRecord& run);
 // The run's score from 0 to 1: max(0, 1 - miss / 10), the miss as reported.
 double ScaledScore(const RunRecord& run);

@@ -70,6 +70,7 @@ void RunProgramOn(Host& host) {
   StartConsole(host);
   try {
     RunProgram();
-  } catch (const ProgramEnded&) {
+  } catch (const ProgramEnded& ended) {
+    if (!ended.recordingRanOut) WatchProgramClosed();
   }
 }

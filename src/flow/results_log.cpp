@@ -14,7 +14,7 @@
 namespace {
 
 std::string RowOf(const RunRecord& run) {
-  return ResultsCsvRow(run, LocalDateTimeText(Session().date, run.startClock), Session().student);
+  return ResultsCsvRow(run, LocalDateTimeText(Session().date, run.startClock), run.student);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "exercise/session_inputs.h"
 #include "flight/navigation.h"
 
 namespace {
@@ -17,6 +18,7 @@ struct Watch {
   std::optional<float> passNm;
   RunRecord run;
   float timeBaseAtStart = 0;
+  bool inFlight = false;  // started, and not yet ended by the run loop
 };
 
 Watch& TheWatch() {
@@ -76,6 +78,7 @@ void RemoveRunWatcher(RunWatcher& watcher) {
 void WatchNewSession() {
   Watch& w = TheWatch();
   w.runsStarted = 0;
+  w.inFlight = false;
   w.title = "random";
   w.passNm.reset();
   w.run = RunRecord{};
@@ -91,6 +94,7 @@ void WatchRunStart(const Scenario& scenario, const FlightState& asSet, const Fli
   w.run = RunRecord{};
   w.run.number = ++w.runsStarted;
   w.run.title = w.title;
+  w.run.student = Session().student;
   w.run.passNm = w.passNm;
   w.run.scenario = scenario;
   w.run.startRadial = asSet.radial;
@@ -100,6 +104,7 @@ void WatchRunStart(const Scenario& scenario, const FlightState& asSet, const Fli
   w.run.initialBars = asSet.bars;
   w.run.startClock = ClockSeconds();
   w.timeBaseAtStart = flight.timeBase;
+  w.inFlight = true;
   FlightState start = flight;
   start.rangeToFix = ComputeRangeToFix(flight.radial, flight.dme, scenario.fixRadial, scenario.fixDme);
   AddSample(start);
@@ -117,6 +122,7 @@ void WatchHeadingEntry(float headingBefore, float headingAfter) {
 
 void WatchRunEnding(RunEnding ending, const FlightState& flight) {
   Watch& w = TheWatch();
+  w.inFlight = false;
   w.run.ending = ending;
   w.run.missDistance = flight.previousRange;
   w.run.secondsFlown = flight.timeBase - w.timeBaseAtStart;
@@ -130,6 +136,20 @@ void WatchRunReported() {
 void WatchRunViewShown(const FlightState& flight) {
   TheWatch().run.trackPoints = flight.trackCount;
   Tell([](RunWatcher& watcher, const RunRecord& run) { watcher.RunViewShown(run); });
+}
+
+void WatchProgramClosed() {
+  Watch& w = TheWatch();
+  if (!w.inFlight) return;
+  w.inFlight = false;
+  // The aircraft is where the last tick put it; the clock is not read again,
+  // for the host has already ended the program.
+  const PathSample& last = w.run.path.back();
+  w.run.ending = RunEnding::WindowClosed;
+  w.run.missDistance = last.rangeToFix;
+  w.run.secondsFlown = last.secondsFlown;
+  w.run.endClock = w.run.startClock + last.secondsFlown;  // as near as is known without the clock
+  Tell([](RunWatcher& watcher, const RunRecord& run) { watcher.RunReported(run); });
 }
 
 void WatchRunEnded() {

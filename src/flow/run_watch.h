@@ -17,7 +17,9 @@ class RunWatcher {
   virtual void RunStarted(const RunRecord&) {}
   // A tick has flown the aircraft; the record's path ends with its new position.
   virtual void RunTicked(const RunRecord&) {}
-  // "Distance from fix" is on the screen, before the key that leaves it.
+  // "Distance from fix" is on the screen, before the key that leaves it. Also
+  // when the program was ended by its host in flight (the window closed): the
+  // record then ends "window closed" at the last tick, and nothing follows.
   virtual void RunReported(const RunRecord&) {}
   // The closing God's-eye view is on the screen, before the key that leaves it.
   virtual void RunViewShown(const RunRecord&) {}
@@ -46,3 +48,6 @@ void WatchRunEnding(RunEnding ending, const FlightState& flight);
 void WatchRunReported();
 void WatchRunViewShown(const FlightState& flight);
 void WatchRunEnded();
+// The host has ended the program (the window closed, a script ran out): a run
+// in flight ends there, as "window closed", and is reported.
+void WatchProgramClosed();

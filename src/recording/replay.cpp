@@ -71,15 +71,15 @@ class ReplayHost : public Host {
   enum class Unwind { Yes, No };
 
   const RecordingEvent& Next(const char* doing) {
-    if (!outcome_.error.empty() || !outcome_.stoppedEarly.empty()) throw ProgramEnded{};
+    if (!outcome_.error.empty() || !outcome_.stoppedEarly.empty()) throw ProgramEnded{!outcome_.stoppedEarly.empty()};
     if (next_ == recording_.events.size()) {
       if (recording_.complete) {
         outcome_.error = Prefix(recording_.events.empty() ? 0 : recording_.events.back().line) +
                          "the program " + doing + " after the recording's end";
-      } else {
-        StopEarly();
+        throw ProgramEnded{};
       }
-      throw ProgramEnded{};
+      StopEarly();
+      throw ProgramEnded{true};
     }
     const RecordingEvent& event = recording_.events[next_++];
     if (event.kind == RecordingEvent::Kind::End)
@@ -106,8 +106,8 @@ class ReplayHost : public Host {
 
   void StopEarly() {
     outcome_.stoppedEarly = Prefix(recording_.cutLine) +
-                            "the recording stops early (cut short, as a program that was killed leaves it); "
-                            "replayed as far as it goes";
+                            "the recording stops early (before the session's end: downloaded during the session, "
+                            "or the program was killed); replayed as far as it goes";
   }
 
   // At the recorded pace: shows the wait on the real host until its clock has

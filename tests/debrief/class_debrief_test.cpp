@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "flow/run_watch.h"
 #include "hosts/headless/class_debrief.h"
 #include "hosts/headless/headless_front_end.h"
+#include "recording/recording_format.h"
 
 namespace {
 
@@ -257,9 +259,11 @@ TEST_F(ClassDebrief, TheSiteAgreesWithEveryRunAndListsTheBrokenFile) {
   EXPECT_FALSE(std::getline(csv, line));
 }
 
-TEST_F(ClassDebrief, ACutRecordingGivesTheRunsBeforeTheCutAndSaysSo) {
-  // Cleo's recording cut part-way through her run (as a killed window leaves
-  // it), Ann's cut after her run has ended: neither is refused.
+TEST_F(ClassDebrief, ACutRecordingIsDebriefedAsFarAsItGoes) {
+  // Cleo's recording cut part-way through her run (a page's recording downloaded
+  // during the session leaves it so), Ann's cut after her run has ended: both
+  // are debriefed, neither is listed as a recording to look at, and Cleo's run
+  // is marked unfinished.
   const fs::path cut = folder_ / "cut";
   fs::create_directories(cut);
   const std::string cleo = ReadText(folder_ / "class" / "Cleo.zekrec");
@@ -273,12 +277,140 @@ TEST_F(ClassDebrief, ACutRecordingGivesTheRunsBeforeTheCutAndSaysSo) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   const std::string index = ReadText(site / "index.html");
   const auto rows = TableRows(index, "runs");
-  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0][0], "Ann");
   EXPECT_EQ(rows[0][3], observed_[0].reported);
-  const auto notes = TableRows(index, "recordings");
-  ASSERT_EQ(notes.size(), 2u);
-  for (const auto& note : notes) EXPECT_NE(note[1].find("stops early"), std::string::npos) << note[1];
+  EXPECT_EQ(rows[0][5], "passed the fix");
+  EXPECT_EQ(rows[1][0], "Cleo");
+  EXPECT_EQ(rows[1][3], "none");
+  EXPECT_EQ(rows[1][5], "unfinished");
+  EXPECT_EQ(index.find("<table id=\"recordings\""), std::string::npos) << "a cut recording is listed as broken";
+  // Ann's is the only miss the exercise's summary ranks.
+  const auto summary = TableRows(index, "summary-1");
+  ASSERT_EQ(summary.size(), 1u);
+  EXPECT_EQ(summary[0][0], "2");
+  EXPECT_EQ(summary[0][1], observed_[0].reported + " NM, Ann");
+  EXPECT_EQ(summary[0][3], observed_[0].reported + " NM, Ann");
+  const std::string csv = ReadText(site / "results.csv");
+  EXPECT_NE(csv.find(",Cleo,quick start,360,1,090/5,180/40,270/20,"), std::string::npos) << csv;
+  const std::size_t cleosRow = csv.find(",Cleo,");
+  ASSERT_NE(cleosRow, std::string::npos) << csv;
+  std::vector<std::string> fields;
+  const std::size_t lineStart = csv.rfind('\n', cleosRow) + 1;
+  const std::string line = csv.substr(lineStart, csv.find('\r', lineStart) - lineStart);
+  std::istringstream cells(line);
+  for (std::string field; std::getline(cells, field, ',');) fields.push_back(field);
+  ASSERT_GE(fields.size(), 15u) << line;
+  EXPECT_EQ(fields[12], "") << "an unfinished run has no miss: " << line;
+  EXPECT_EQ(fields[14], "unfinished") << line;
+}
+
+// The lines of a recording with every checksum made again: a test's edit of
+// its events, as the program would have written them.
+std::string Rechecksummed(const std::vector<std::string>& lines) {
+  std::string text = lines.front() + "\n";
+  std::uint32_t crc = ContinueCrc32(0, text);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::string body = lines[i].substr(0, lines[i].size() - 9);  // the blank and the eight digits off
+    const std::uint32_t sum = ContinueCrc32(crc, body);
+    char digits[12];
+    std::snprintf(digits, sizeof digits, " %08x\n", static_cast<unsigned>(sum));
+    crc = ContinueCrc32(sum, digits);
+    text += body + digits;
+  }
+  return text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(ClassDebrief, TheNameOfARunIsTheNameAtItsStart) {
+  // As the page records it: a session started without a name, the name typed
+  // on the title page, and changed again during the flight. The run was
+  // flown under the name it had when it started.
+  std::vector<std::string> lines = Lines(ReadText(folder_ / "class" / "Ben.zekrec"));
+  std::vector<std::size_t> waits;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind("student ", 0) == 0) lines[i] = "student \"\" 00000000";
+    if (lines[i].find(" w ") != std::string::npos || lines[i].rfind("w ", 0) == 0) waits.push_back(i);
+  }
+  ASSERT_GT(waits.size(), 20u);
+  // The first wait is the title's; the flight's ticks are most of the rest.
+  lines.insert(lines.begin() + static_cast<long>(waits[waits.size() * 3 / 4]) + 1, "student \"Ben's twin\" 00000000");
+  lines.insert(lines.begin() + static_cast<long>(waits[0]) + 1, "student \"Lt. O'Hara\" 00000000");
+  const fs::path named = folder_ / "named";
+  fs::create_directories(named);
+  std::ofstream(named / "late-name.zekrec", std::ios::binary) << Rechecksummed(lines);
+
+  const fs::path site = folder_ / "named-site";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunClassDebrief(site.string(), {named.string()}, ReplayRecordingForDebrief), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  const auto rows = TableRows(ReadText(site / "index.html"), "runs");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], "Lt. O'Hara");
+  EXPECT_EQ(rows[0][3], observed_[1].reported);
+  const std::string csv = ReadText(site / "results.csv");
+  EXPECT_NE(csv.find(",Lt. O'Hara,quick start,"), std::string::npos) << csv;
+  EXPECT_TRUE(fs::exists(site / "maps" / "001-lt-o-hara-run-1.svg"));
+}
+
+TEST_F(ClassDebrief, ASessionEndedOnTheReportCountsItsRun) {
+  // The student closed the window after reading "Distance from fix": the
+  // recording ends there, whole, and the run counts.
+  const fs::path script = folder_ / "on-report.script";
+  std::ofstream(script) << exerciseAnswers << flights[0].keys;
+  const fs::path onReport = folder_ / "on-report";
+  fs::create_directories(onReport);
+  Onlooker onlooker;
+  SetCommandLineText("q");
+  Session().student = "Dora";
+  Session().date = "2026-12-22";
+  ASSERT_EQ(RunHeadless(script.string(), 43200, (onReport / "Dora.zekrec").string()), 0);
+  ASSERT_EQ(onlooker.reports.size(), 1u);
+  EXPECT_TRUE(onlooker.runs.empty()) << "the closing view was shown";
+  EXPECT_NE(ReadText(onReport / "Dora.zekrec").find("\nend "), std::string::npos);
+
+  const fs::path site = folder_ / "on-report-site";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunClassDebrief(site.string(), {onReport.string()}, ReplayRecordingForDebrief), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  const std::string index = ReadText(site / "index.html");
+  const auto rows = TableRows(index, "runs");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], "Dora");
+  EXPECT_EQ(rows[0][3], onlooker.reports[0]);
+  EXPECT_EQ(rows[0][5], "passed the fix");
+  EXPECT_EQ(index.find("<table id=\"recordings\""), std::string::npos);
+}
+
+TEST_F(ClassDebrief, AWindowClosedInFlightEndsItsRunThere) {
+  // The program ended by its host in flight (closing the window; headless,
+  // the script running out): the run is reported as "window closed", live and
+  // in the debrief of its recording alike.
+  const fs::path script = folder_ / "closed.script";
+  std::ofstream(script) << exerciseAnswers << "wait 95\n";
+  const fs::path closed = folder_ / "closed";
+  fs::create_directories(closed);
+  Onlooker onlooker;
+  SetCommandLineText("q");
+  Session().student = "Eve";
+  Session().date = "2026-12-22";
+  ASSERT_EQ(RunHeadless(script.string(), 43200, (closed / "Eve.zekrec").string()), 0);
+  ASSERT_EQ(onlooker.reports.size(), 1u);
+
+  const fs::path site = folder_ / "closed-site";
+  EXPECT_EQ(RunClassDebrief(site.string(), {closed.string()}, ReplayRecordingForDebrief), 0);
+  const auto rows = TableRows(ReadText(site / "index.html"), "runs");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], "Eve");
+  EXPECT_EQ(rows[0][3], "none");
+  EXPECT_EQ(rows[0][4], "1 min 35 s");
+  EXPECT_EQ(rows[0][5], "window closed");
 }
 
 TEST_F(ClassDebrief, WorkersGiveWhatOneProcessGives) {

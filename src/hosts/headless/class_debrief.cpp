@@ -70,6 +70,7 @@ class ByteReader {
 void PutRun(ByteWriter& out, const RunRecord& run) {
   out.Put(run.number);
   out.Put(run.title);
+  out.Put(run.student);
   out.Put(run.scenario);
   for (const float value : {run.startRadial, run.startDme, run.initialHeading, run.initialCourse, run.initialBars,
                             run.missDistance, run.secondsFlown})
@@ -85,7 +86,7 @@ void PutRun(ByteWriter& out, const RunRecord& run) {
 
 bool GetRun(ByteReader& in, RunRecord& run) {
   std::uint64_t samples = 0;
-  const bool read = in.Get(run.number) && in.Get(run.title) && in.Get(run.scenario) && in.Get(run.startRadial) &&
+  const bool read = in.Get(run.number) && in.Get(run.title) && in.Get(run.student) && in.Get(run.scenario) && in.Get(run.startRadial) &&
                     in.Get(run.startDme) && in.Get(run.initialHeading) && in.Get(run.initialCourse) &&
                     in.Get(run.initialBars) && in.Get(run.missDistance) && in.Get(run.secondsFlown) &&
                     in.Get(run.startClock) && in.Get(run.endClock) && in.Get(run.ending) &&
@@ -221,22 +222,46 @@ std::vector<ReplayedRecording> FindRecordings(const std::vector<std::string>& ar
 }
 
 ReplayedRecording ReplayRecordingForDebrief(const std::string& path) {
-  class EndedRuns : public RunWatcher {
+  // A run counts once its report is shown (a session may end on it); the
+  // closing view completes the record. A run still in flight where the
+  // recording stops counts too, as unfinished.
+  class Runs : public RunWatcher {
    public:
-    void RunEnded(const RunRecord& run) override { runs.push_back(run); }
+    void RunStarted(const RunRecord& run) override { current = run; inFlight = true; }
+    void RunTicked(const RunRecord& run) override { current = run; }
+    void RunReported(const RunRecord& run) override {
+      inFlight = false;
+      runs.push_back(run);
+    }
+    void RunViewShown(const RunRecord& run) override { Complete(run); }
+    void RunEnded(const RunRecord& run) override { Complete(run); }
+    void Complete(const RunRecord& run) {
+      if (!runs.empty() && runs.back().number == run.number) runs.back() = run;
+    }
+    void RecordingStopped() {
+      if (!inFlight || current.path.empty()) return;
+      current.ending = RunEnding::Unfinished;
+      current.missDistance = current.path.back().rangeToFix;
+      current.secondsFlown = current.path.back().secondsFlown;
+      runs.push_back(current);
+      inFlight = false;
+    }
+    RunRecord current;
+    bool inFlight = false;
     std::vector<RunRecord> runs;
   };
-  EndedRuns ended;
+  Runs watched;
   RecordingHeader header;
   ReplayedRecording result;
   result.source = path;
-  if (!ReplayRecordingFile(path, &ended, header, result.stoppedEarly, result.error)) {
+  if (!ReplayRecordingFile(path, &watched, header, result.stoppedEarly, result.error)) {
     if (result.error.empty()) result.error = "recording " + ShownText(path) + ": refused";
     return result;
   }
+  if (!result.stoppedEarly.empty()) watched.RecordingStopped();
   result.student = header.session.student;
   result.date = header.session.date;
-  result.runs = std::move(ended.runs);
+  result.runs = std::move(watched.runs);
   return result;
 }
 
