@@ -44,10 +44,13 @@ StartOpenbox() {
 # StartVirtualDesktop WORK: what the window checks need before a window opens.
 # Checks for the tools they drive, then starts Xvfb on a free display and
 # openbox on it, logging into WORK; sets xvfb_pid, wm_pid and DISPLAY. Returns 1
-# with the reason in desktop_problem.
+# with the reason in desktop_problem. The window remembers its size in
+# WORK/config (XDG_CONFIG_HOME is set to it), never in the real config folder.
 StartVirtualDesktop() {
   local work=$1 tool
   desktop_problem=''
+  XDG_CONFIG_HOME="$(cd "$work" && pwd)/config"
+  export XDG_CONFIG_HOME
   for tool in Xvfb openbox xprop xdotool import convert python3; do
     if ! command -v "$tool" >/dev/null; then
       desktop_problem="$tool is missing (bash tools/deps.sh test installs it)"

@@ -172,6 +172,10 @@ int InWindow(bool fullscreen, ShownAspect aspect, Session&& session) {
   // surface; a renderer in between would redraw the whole window each time,
   // which costs a lot where OpenGL runs on the CPU.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Before SDL's video starts: SDL keeps the X error handler it finds and puts
+  // it back as it ends, while its last requests (a wake-up sent to the window
+  // just closed) may still answer with an error.
+  TolerateWindowsThatWentAway();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     const int status = CannotOpen();
     SDL_Quit();
@@ -184,7 +188,6 @@ int InWindow(bool fullscreen, ShownAspect aspect, Session&& session) {
                  "'zek --help' shows how to run without a window\n");
     return failedToOpen;
   }
-  if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) TolerateWindowsThatWentAway();
   const std::string settingsPath = WindowSettingsPath();
   const WindowSettings settings = ReadWindowSettings(settingsPath);
   const std::optional<WindowSize> remembered = aspect == ShownAspect::FourByThree ? settings.fourByThree : settings.round;

@@ -1,8 +1,9 @@
 // X11's error reports while the window runs.
 #pragma once
 
-// Called once the window is on an X11 display. An X request aimed at a window
-// that another program has just destroyed (the window manager's frame while it
+// Called before the window's display is opened (whichever it turns out to be),
+// so that SDL, which puts back the handler it found when it ends, puts this one
+// back. An X request aimed at a window that another program has just destroyed (the window manager's frame while it
 // closes ours, a short-lived client) fails with BadWindow; Xlib's default
 // answer to any error is to end the process with status 1, which would turn a
 // student's click on the close button into a failure. Such errors are ignored;
