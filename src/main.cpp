@@ -15,6 +15,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "command_line/options.h"
 #include "console/console.h"
 #include "console/shown_picture.h"
 #include "console/shown_text.h"
@@ -27,65 +28,12 @@
 #include "hosts/headless/headless_front_end.h"
 #include "hosts/headless/headless_replay.h"
 #include "hosts/headless/script.h"
-#include "window_loader.h"
-
-#ifndef ZEK_VERSION
-#define ZEK_VERSION "unknown"
-#endif
+#include "hosts/window_loader.h"
 
 namespace {
 
-constexpr int usageError = 2;
 constexpr double defaultClockStart = 43200;  // noon
 constexpr double defaultPictureInterval = 10;  // seconds of session time
-constexpr double shortestPictureInterval = 0.05;
-constexpr std::size_t longestStudentName = 100;
-
-const char usage[] =
-    "usage: zek [OPTIONS] [TEXT]\n"
-    "The fix-to-fix procedures trainer for instrument navigation in the T-38.\n"
-    "TEXT is the trainer's command-line text: 'zek q' is the quick start.\n"
-    "\n"
-    "  --headless         no window: a virtual clock, keys from --script\n"
-    "  --script FILE      the key script of the headless run ('-' reads standard input)\n"
-    "  --clock SECONDS    headless: the clock at start, seconds since midnight (default 43200)\n"
-    "  --fullscreen       desktop window: start in full screen (F11 or Alt+Enter toggles)\n"
-    "  --aspect 4:3       show the picture at the classic 4:3 proportions instead of with\n"
-    "                     round instruments (window; headless: the script's picture command)\n"
-    "  --exercise FILE    fly the exercise of a TOML file in place of random ones\n"
-    "  --results FILE     append a CSV row per run to FILE (the header when it is new)\n"
-    "  --student NAME     who flies, kept in the recording (default: the login name)\n"
-    "  --record FILE      record the session into FILE as it goes (window or headless)\n"
-    "  --replay FILE      replay a recording: in the window at its pace (ESC ends it),\n"
-    "                     or with --headless at once\n"
-    "  --pictures DIR     with --headless --replay: PNG pictures of the session and its runs\n"
-    "  --every SECONDS    with --pictures: a picture every SECONDS of session time (default 10)\n"
-    "  --debrief OUTDIR   replay every recording named after the options (or found in the\n"
-    "                     folders named) and write the class debrief site into OUTDIR\n"
-    "  -h, --help         print this help and exit\n"
-    "  -V, --version      print the version and the licence and exit\n";
-
-const char licenceLine[] =
-    "Licence: MIT (see LICENSE); the 8x14 font, from Terminus Font, under the SIL Open Font License 1.1\n";
-
-struct Options {
-  bool headless = false;
-  bool fullscreen = false;
-  std::optional<ShownAspect> aspect;
-  std::optional<std::string> script;
-  std::optional<double> clock;
-  std::optional<std::string> exercise;
-  std::optional<std::string> results;
-  std::optional<std::string> student;
-  std::optional<std::string> record;
-  std::optional<std::string> replay;
-  std::optional<std::string> pictures;
-  std::optional<double> every;
-  std::optional<std::string> debrief;
-  std::string text;
-  bool hasText = false;
-  std::vector<std::string> words;  // the arguments that are not options, one by one
-};
 
 // The name the system knows the user by: the login name, "" when there is none.
 std::string LoginName() {
@@ -102,180 +50,6 @@ std::string LocalDateToday() {
   char text[16];
   std::strftime(text, sizeof text, "%Y-%m-%d", &local);
   return text;
-}
-
-int Refuse(const std::string& problem) {
-  std::fprintf(stderr, "zek: %s\n", problem.c_str());
-  return usageError;
-}
-
-// A control character in a file or folder name would cut it short (a NUL) or
-// name a file no one can type back: such a name is refused.
-int RefuseNameWithControl(std::string_view option, const std::string& name) {
-  return Refuse(std::string(option) + ": the name '" + ShownText(name) + "' holds a control character");
-}
-
-// Fills options from argv; returns -1 to go on, or the exit status to end with.
-int ReadOptions(int argc, char** argv, Options& options) {
-  bool onlyText = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view argument = argv[i];
-    const bool isOption = !onlyText && argument.size() > 1 && argument[0] == '-';
-    if (!isOption) {
-      if (!options.text.empty()) options.text += ' ';
-      options.text += argument;
-      options.hasText = true;
-      options.words.emplace_back(argument);
-      continue;
-    }
-    if (argument == "--") {
-      onlyText = true;
-      continue;
-    }
-
-    std::string_view name = argument;
-    if (argument == "-h") name = "--help";
-    if (argument == "-V") name = "--version";
-    std::optional<std::string> attached;  // --script=FILE
-    if (const std::size_t equals = argument.find('='); equals != std::string_view::npos) {
-      name = argument.substr(0, equals);
-      attached = std::string(argument.substr(equals + 1));
-    }
-    const bool takesValue = name == "--script" || name == "--clock" || name == "--student" || name == "--record" ||
-                            name == "--replay" || name == "--pictures" || name == "--every" ||
-                            name == "--exercise" || name == "--results" || name == "--debrief" ||
-                            name == "--aspect";
-    if (attached && !takesValue) return Refuse(ShownText(name) + " takes no value");
-    std::string value;
-    if (takesValue) {
-      if (attached) {
-        value = *attached;
-      } else if (i + 1 < argc) {
-        value = argv[++i];
-      } else {
-        return Refuse(ShownText(name) + " needs a value");
-      }
-    }
-
-    if (name == "--help") {
-      std::fputs(usage, stdout);
-      return 0;
-    }
-    if (name == "--version") {
-      std::printf("zek %s\n%s", ZEK_VERSION, licenceLine);
-      return 0;
-    }
-    if (name == "--headless") {
-      options.headless = true;
-    } else if (name == "--fullscreen") {
-      options.fullscreen = true;
-    } else if (name == "--aspect") {
-      if (options.aspect) return Refuse("--aspect is given twice");
-      ShownAspect aspect{};
-      if (!ParseShownAspect(value, aspect))
-        return Refuse("--aspect takes only 4:3 (the default shows round instruments), not '" + ShownText(value) + "'");
-      options.aspect = aspect;
-    } else if (name == "--script") {
-      if (options.script) return Refuse("--script is given twice");
-      if (value.empty()) return Refuse("--script needs a file name");
-      if (HasControlCharacter(value)) return RefuseNameWithControl(name, value);
-      options.script = value;
-    } else if (name == "--exercise") {
-      if (options.exercise) return Refuse("--exercise is given twice");
-      if (value.empty()) return Refuse("--exercise needs a file name");
-      if (HasControlCharacter(value)) return RefuseNameWithControl(name, value);
-      options.exercise = value;
-    } else if (name == "--results") {
-      if (options.results) return Refuse("--results is given twice");
-      if (value.empty()) return Refuse("--results needs a file name");
-      if (HasControlCharacter(value)) return RefuseNameWithControl(name, value);
-      options.results = value;
-    } else if (name == "--clock") {
-      if (options.clock) return Refuse("--clock is given twice");
-      double seconds = 0;
-      if (!ParseClockStart(value, seconds))
-        return Refuse(
-            "--clock needs seconds since midnight, a number from 0 up to (not including) 86400 "
-            "such as 43200, not '" + ShownText(value) + "'");
-      options.clock = seconds;
-    } else if (name == "--student") {
-      if (options.student) return Refuse("--student is given twice");
-      if (HasControlCharacter(value)) return Refuse("--student takes a name without control characters, not '" + ShownText(value) + "'");
-      if (value.size() > longestStudentName) return Refuse("--student takes a name of at most 100 characters");
-      options.student = value;
-    } else if (name == "--record" || name == "--replay" || name == "--pictures") {
-      std::optional<std::string>& slot =
-          name == "--record" ? options.record : name == "--replay" ? options.replay : options.pictures;
-      if (slot) return Refuse(std::string(name) + " is given twice");
-      if (value.empty()) return Refuse(std::string(name) + (name == "--pictures" ? " needs a folder name" : " needs a file name"));
-      if (HasControlCharacter(value)) return RefuseNameWithControl(name, value);
-      slot = value;
-    } else if (name == "--debrief") {
-      if (options.debrief) return Refuse("--debrief is given twice");
-      if (value.empty()) return Refuse("--debrief needs a folder name");
-      if (HasControlCharacter(value)) return RefuseNameWithControl(name, value);
-      options.debrief = value;
-    } else if (name == "--every") {
-      if (options.every) return Refuse("--every is given twice");
-      double seconds = 0;
-      if (!ParseDecimalSeconds(value, seconds) || seconds < shortestPictureInterval)
-        return Refuse("--every needs seconds of session time, a number >= 0.05 such as 10, not '" + ShownText(value) + "'");
-      options.every = seconds;
-    } else {
-      return Refuse("unknown option " + ShownText(name) + " (see zek --help)");
-    }
-  }
-
-  // A debrief replays recordings: nothing else is run, and no window opens.
-  if (options.debrief) {
-    const std::pair<bool, const char*> others[] = {
-        {options.headless, "--headless"},
-        {options.fullscreen, "--fullscreen"},
-        {options.script.has_value(), "--script"},
-        {options.clock.has_value(), "--clock"},
-        {options.student.has_value(), "--student"},
-        {options.record.has_value(), "--record"},
-        {options.replay.has_value(), "--replay"},
-        {options.pictures.has_value(), "--pictures"},
-        {options.every.has_value(), "--every"},
-        {options.exercise.has_value(), "--exercise"},
-        {options.results.has_value(), "--results"}};
-    for (const auto& [given, name] : others)
-      if (given)
-        return Refuse(std::string("--debrief cannot go with ") + name + ": it replays the recordings it is given");
-    if (options.words.empty())
-      return Refuse("--debrief needs recordings or folders of them (zek --debrief OUTDIR REC...)");
-    return -1;
-  }
-
-  // A replay takes everything from its recording.
-  if (options.replay) {
-    if (options.script) return Refuse("--replay cannot go with --script: the keys come from the recording");
-    if (options.record) return Refuse("--replay cannot go with --record: a replay is not a new session");
-    if (options.clock) return Refuse("--replay cannot go with --clock: the clock comes from the recording");
-    if (options.student) return Refuse("--replay cannot go with --student: the recording names the student");
-    if (options.exercise) return Refuse("--replay cannot go with --exercise: the recording carries its exercise");
-    if (options.results) return Refuse("--replay cannot go with --results: the session's results were written when it was flown");
-    if (options.hasText) return Refuse("--replay cannot go with a command-line text: it comes from the recording");
-    if (options.pictures && !options.headless) return Refuse("--pictures needs --headless (zek --headless --replay FILE --pictures DIR)");
-    if (options.headless && options.fullscreen)
-      return Refuse("--fullscreen is for the desktop window, not for --headless");
-    if (options.headless && options.aspect)
-      return Refuse("--aspect is for the window and the script's picture command, not for --headless --replay");
-  } else if (options.pictures) {
-    return Refuse("--pictures needs --replay FILE (and --headless)");
-  }
-  if (options.every && !options.pictures) return Refuse("--every needs --pictures DIR");
-  if (options.replay) return -1;
-
-  if (options.headless && !options.script) return Refuse("--headless needs --script FILE (or --replay FILE)");
-  if (!options.headless && options.script) return Refuse("--script needs --headless");
-  if (!options.headless && options.clock) return Refuse("--clock needs --headless");
-  if (options.headless && options.fullscreen)
-    return Refuse("--fullscreen is for the desktop window, not for --headless");
-  if (options.exercise && IsQuickStartText(options.text))
-    return Refuse("--exercise and the quick start 'q' are two ways of setting up one run; give one of them");
-  return -1;
 }
 
 // The whole exercise file, at most a little more than an exercise may be;
@@ -330,7 +104,7 @@ int main(int argc, char** argv) {
 #ifdef ZEK_WINDOW
       return ReplayInWindowFromModule(*options.replay, options.fullscreen, aspect);
 #else
-      return Refuse("the desktop window is not built in this program; use --headless --replay FILE");
+      return RefuseUsage("the desktop window is not built in this program; use --headless --replay FILE");
 #endif
     }
     SetCommandLineText(options.text);
@@ -339,9 +113,9 @@ int main(int argc, char** argv) {
     // A bad exercise or results file is refused before anything is flown.
     std::string error;
     Exercise exercise;
-    if (options.exercise && !TakeExercise(*options.exercise, exercise, error)) return Refuse(error);
+    if (options.exercise && !TakeExercise(*options.exercise, exercise, error)) return RefuseUsage(error);
     ResultsFile results;
-    if (options.results && !results.Open(*options.results, error)) return Refuse(error);
+    if (options.results && !results.Open(*options.results, error)) return RefuseUsage(error);
     if (options.exercise) ShowExercise(exercise);
     std::optional<ResultsLog> log;
     if (options.results) {
@@ -352,7 +126,7 @@ int main(int argc, char** argv) {
 #ifdef ZEK_WINDOW
     return RunWindowFromModule(options.fullscreen, aspect, options.record.value_or(""));
 #else
-    return Refuse("the desktop window is not built in this program; use --headless --script FILE");
+    return RefuseUsage("the desktop window is not built in this program; use --headless --script FILE");
 #endif
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "zek: internal error: %s\n", failure.what());

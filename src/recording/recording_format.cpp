@@ -8,11 +8,8 @@
 #include <cstring>
 #include <limits>
 
+#include "console/program_version.h"
 #include "console/shown_text.h"
-
-#ifndef ZEK_VERSION
-#define ZEK_VERSION "unknown"
-#endif
 
 namespace {
 
@@ -417,7 +414,7 @@ RecordingWriter::RecordingWriter(Sink sink, void* context) : sink_(sink), contex
 
 void RecordingWriter::WriteHeader(const RecordingHeader& header) {
   const std::string first = std::string(recordingFormatName) + " " + std::to_string(recordingFormatVersion) +
-                            " zek " + (header.programVersion.empty() ? ZEK_VERSION : header.programVersion) +
+                            " zek " + (header.programVersion.empty() ? programVersion : header.programVersion) +
                             "\n";
   crc_ = ContinueCrc32(0, first);
   sink_(context_, first);

@@ -5,11 +5,8 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "console/program_version.h"
 #include "flow/driver.h"
-
-#ifndef ZEK_VERSION
-#define ZEK_VERSION "unknown"
-#endif
 
 RecordingHost::RecordingHost(Host& inner, RecordingWriter& writer)
     : inner_(inner), writer_(writer), student_(Session().student) {
@@ -46,7 +43,7 @@ void RecordingHost::Present(const Screen& screen) { inner_.Present(screen); }
 void RunRecordedProgramOn(Host& inner, RecordingWriter& writer) {
   RecordingHeader header;
   header.formatVersion = recordingFormatVersion;
-  header.programVersion = ZEK_VERSION;
+  header.programVersion = programVersion;
   header.clockStart = inner.Now();
   header.commandLineText = CommandLineText();
   header.session = Session();

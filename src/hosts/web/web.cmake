@@ -26,7 +26,6 @@ add_executable(zek_web ${ZEK_WEB_SOURCES}
   ${CMAKE_CURRENT_SOURCE_DIR}/src/hosts/headless/text_dump.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/src/hosts/headless/headless_host.cpp)
 target_link_libraries(zek_web PRIVATE zek_core)
-target_compile_definitions(zek_web PRIVATE ZEK_VERSION="${PROJECT_VERSION}")
 set_target_properties(zek_web PROPERTIES OUTPUT_NAME zek SUFFIX ".js")
 
 # Asyncify lets the program's waits (Delay, key waits, the run loop) give the

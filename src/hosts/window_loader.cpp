@@ -1,5 +1,5 @@
 // Finds the window module relative to the running executable and runs the program in it.
-#include "window_loader.h"
+#include "hosts/window_loader.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
