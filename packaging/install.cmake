@@ -9,7 +9,21 @@ set(ZEK_WEB_SITE ${CMAKE_CURRENT_SOURCE_DIR}/build-web/site CACHE PATH "The buil
 
 # The program and its window module are installed beside their targets (CMakeLists.txt).
 
-install(FILES ${ZEK_PACKAGING}/${ZEK_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The menu entry offers the installed exercises: its Exec names their folder
+# under the prefix the install is made for (cmake --install --prefix may
+# change it after the build), so it is written out at install time.
+set(ZEK_DESKTOP_FILE ${CMAKE_CURRENT_BINARY_DIR}/packaging/${ZEK_APP_ID}.desktop)
+install(CODE "
+  set(ZEK_EXERCISES \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zek/exercises\")
+  configure_file(\"${ZEK_PACKAGING}/${ZEK_APP_ID}.desktop.in\" \"${ZEK_DESKTOP_FILE}\" @ONLY)
+")
+install(FILES ${ZEK_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# Recordings open in the replay: a hidden entry for the file manager, and their MIME type.
+install(FILES ${ZEK_PACKAGING}/${ZEK_APP_ID}.replay.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${ZEK_PACKAGING}/${ZEK_APP_ID}.mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+        RENAME ${ZEK_APP_ID}.xml)
+# The exercises an instructor can start from, offered by the menu entry.
+install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zek/exercises FILES_MATCHING PATTERN "*.toml")
 install(FILES ${ZEK_PACKAGING}/${ZEK_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${ZEK_PACKAGING}/zek.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES LICENSE assets/terminus-font-LICENSE.txt README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -1,4 +1,5 @@
 // zek: reads the command line, picks the front end and runs the trainer on it.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -6,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +24,7 @@
 #include "exercise/exercise_file.h"
 #include "exercise/session_inputs.h"
 #include "flow/driver.h"
+#include "flow/exercise_choice.h"
 #include "flow/exercise_setup.h"
 #include "flow/results_log.h"
 #include "hosts/headless/class_debrief.h"
@@ -29,6 +32,9 @@
 #include "hosts/headless/headless_replay.h"
 #include "hosts/headless/script.h"
 #include "hosts/window_loader.h"
+#include "pages/exercise_page.h"
+#include "server/class_server.h"
+#include "server/class_store.h"
 
 namespace {
 
@@ -74,6 +80,46 @@ bool ReadExerciseFile(const std::string& path, std::string& text, std::string& e
   return true;
 }
 
+// Offers the exercises of a folder (its .toml files, not those of its
+// subfolders, by file name) to choose from before the session. A file that
+// cannot be read or is refused is left out, named on standard error; false
+// with the problem in error when none is left.
+bool OfferExerciseFolder(const std::string& folder, std::string& error) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> names;
+  std::error_code failure;
+  for (fs::directory_iterator entry(folder, failure), end; !failure && entry != end; entry.increment(failure)) {
+    std::error_code kind;
+    if (entry->path().extension() == ".toml" && entry->is_regular_file(kind)) names.push_back(entry->path().string());
+  }
+  if (failure) {
+    error = "cannot read the exercise folder " + ShownText(folder) + ": " + failure.message();
+    return false;
+  }
+  std::sort(names.begin(), names.end());
+  ExerciseChoices& offered = OfferedExercises();
+  offered.heading = "Exercises in " + ShownText(folder);
+  for (const std::string& name : names) {
+    std::string text, problem;
+    Exercise exercise;
+    if (!ReadExerciseFile(name, text, problem) || !ReadExercise(text, name, exercise, problem)) {
+      std::fprintf(stderr, "zek: left out of the list: %s\n", problem.c_str());
+      continue;
+    }
+    offered.exercises.push_back({name, std::move(text), exercise.title});
+  }
+  if (offered.exercises.empty()) {
+    error = "the folder " + ShownText(folder) + " holds no exercise file (.toml) that can be flown";
+    return false;
+  }
+  if (offered.exercises.size() > exerciseListLimit) {
+    std::fprintf(stderr, "zek: the folder %s holds %zu exercises; the list offers the first %zu\n",
+                 ShownText(folder).c_str(), offered.exercises.size(), exerciseListLimit);
+    offered.exercises.resize(exerciseListLimit);
+  }
+  return true;
+}
+
 // Takes the exercise into the session; false with the problem in error.
 bool TakeExercise(const std::string& path, Exercise& exercise, std::string& error) {
   std::string text;
@@ -83,11 +129,12 @@ bool TakeExercise(const std::string& path, Exercise& exercise, std::string& erro
   return ReadSessionExercise(exercise, error);
 }
 
-// The exercise's title and notes, where no screen of the trainer is disturbed.
+// The exercise's title and notes for whoever started zek from a terminal, on
+// standard error: standard output is the headless script's text dumps' (text
+// -), and the window shows them on a page of its own.
 void ShowExercise(const Exercise& exercise) {
-  std::printf("Exercise: %s\n", exercise.title.c_str());
-  if (!exercise.notes.empty()) std::printf("%s\n", exercise.notes.c_str());
-  std::fflush(stdout);
+  std::fprintf(stderr, "Exercise: %s\n", ShownText(exercise.title).c_str());
+  if (!exercise.notes.empty()) std::fprintf(stderr, "%s\n", exercise.notes.c_str());
 }
 
 }  // namespace
@@ -96,7 +143,20 @@ int main(int argc, char** argv) {
   Options options;
   if (const int status = ReadOptions(argc, argv, options); status >= 0) return status;
   try {
-    if (options.debrief) return RunClassDebrief(*options.debrief, options.words, ReplayRecordingForDebrief);
+    if (options.serve) {
+      ServeOptions serve;
+      serve.folder = *options.serve;
+      serve.exercises = options.exercises;
+      if (options.listen) serve.listen = *options.listen;
+      serve.page = options.page.value_or("");
+      return RunClassServer(serve);
+    }
+    if (options.exercises.size() > 1) return RefuseUsage("--exercise is given twice (only --serve takes several)");
+    if (options.debrief) {
+      for (const std::string& word : options.words)
+        if (IsClassFolder(word)) return RunClassDebriefWithClasses(*options.debrief, options.words);
+      return RunClassDebrief(*options.debrief, options.words, ReplayRecordingForDebrief);
+    }
     const ShownAspect aspect = options.aspect.value_or(ShownAspect::Round);
     if (options.replay) {
       if (options.headless)
@@ -113,10 +173,13 @@ int main(int argc, char** argv) {
     // A bad exercise or results file is refused before anything is flown.
     std::string error;
     Exercise exercise;
-    if (options.exercise && !TakeExercise(*options.exercise, exercise, error)) return RefuseUsage(error);
+    std::error_code notAFolder;
+    const bool exerciseFolder = options.exercise && std::filesystem::is_directory(*options.exercise, notAFolder);
+    if (exerciseFolder && !OfferExerciseFolder(*options.exercise, error)) return RefuseUsage(error);
+    if (options.exercise && !exerciseFolder && !TakeExercise(*options.exercise, exercise, error)) return RefuseUsage(error);
     ResultsFile results;
     if (options.results && !results.Open(*options.results, error)) return RefuseUsage(error);
-    if (options.exercise) ShowExercise(exercise);
+    if (options.exercise && !exerciseFolder) ShowExercise(exercise);
     std::optional<ResultsLog> log;
     if (options.results) {
       log.emplace([&results](const std::string& row, ResultRow state) { results.Keep(row, state); });

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "console/console.h"
+#include "flow/exercise_choice.h"
 #include "flow/exercise_setup.h"
 #include "flow/random_scenario.h"
 #include "flow/run_watch.h"
+#include "pages/exercise_page.h"
 #include "pages/pages.h"
 #include "setup/setup_menu.h"
 
@@ -73,4 +75,18 @@ void RunProgramOn(Host& host) {
   } catch (const ProgramEnded& ended) {
     if (!ended.recordingRanOut) WatchProgramClosed();
   }
+}
+
+bool ShowExerciseBeforeSession(Host& host) {
+  if (!ChooseExerciseBeforeSession(host)) return false;
+  Exercise exercise;
+  std::string error;
+  if (!ReadSessionExercise(exercise, error)) return true;
+  StartConsole(host);
+  try {
+    ShowExercisePage(exercise.title, exercise.notes);
+  } catch (const ProgramEnded&) {
+    return false;
+  }
+  return true;
 }

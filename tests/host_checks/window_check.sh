@@ -277,7 +277,15 @@ expect_clean_end SIGTERM
 # ---- Session 4: an exercise in the window, closed on its report: the results row is kept ----
 # At 999 knots and slew 9.9 the first tick carries the aircraft 4 NM past the fix.
 printf 'title = "Window check"\nairspeed = 999\nslew = 9.9\nfix = "360/2"\nstart = "180/2"\nheading = 360\n' >"$work/window.toml"
+printf 'notes = "Climb to the fix: the check reads these words on the page before the session."\n' >>"$work/window.toml"
 start_zek --exercise "$work/window.toml" --results "$work/window.csv"
+# First the exercise's own page, until a key; then the session as usual.
+sleep 1.5
+capture exercise_page
+"${compare[@]}" compare "$work/exercise_page.ppm" all "$work/headless/title.png" >/dev/null 2>&1 &&
+  fail "the window showed the title, not the exercise's page"
+key space
+launched=$(seconds_now)
 sleep_until 5.5
 key y
 sleep 0.4

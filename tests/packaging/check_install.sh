@@ -28,7 +28,8 @@ DESTDIR="$dest" cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 # The width and height in a PNG's header.
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d\n", $1 * 16777216 + $2 * 65536 + $3 * 256 + $4, $5 * 16777216 + $6 * 65536 + $7 * 256 + $8 }'; }
 
-for file in bin/zek lib/zek/zek-window.so "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml" \
+for file in bin/zek lib/zek/zek-window.so "share/applications/$app_id.desktop" "share/applications/$app_id.replay.desktop" \
+  "share/mime/packages/$app_id.xml" share/zek/exercises/crosswind.toml "share/metainfo/$app_id.metainfo.xml" \
   share/man/man6/zek.6 share/icons/hicolor/scalable/apps/zek.svg share/doc/zek/LICENSE \
   share/doc/zek/terminus-font-LICENSE.txt; do
   [ -s "$root/$file" ] || fail "make install did not install $file"
@@ -47,13 +48,29 @@ if find "$root" -path '*/share/zek/web/*' -type f | grep -q .; then
 fi
 
 # The validators, on the files as installed.
-desktop-file-validate "$root/share/applications/$app_id.desktop" >"$work/desktop.log" 2>&1 || true
+desktop-file-validate "$root/share/applications/$app_id.desktop" "$root/share/applications/$app_id.replay.desktop" \
+  >"$work/desktop.log" 2>&1 || true
 if grep -Ev '^.*: hint: ' "$work/desktop.log" | grep -q .; then
   fail "desktop-file-validate: $(cat "$work/desktop.log")"
 fi
 grep -q '^Categories=Education;Simulation;$' "$root/share/applications/$app_id.desktop" ||
   fail "the menu entry is not in the Education and Simulation categories"
 echo "desktop-file-validate: no errors or warnings ($(grep -c 'hint:' "$work/desktop.log") hints)"
+# The menu entry offers the exercises installed under this prefix; the replay's
+# entry takes the recordings' MIME type, which names its glob and first bytes.
+grep -qx "Exec=zek --exercise \"$prefix/share/zek/exercises\"" "$root/share/applications/$app_id.desktop" ||
+  fail "the menu entry does not offer the installed exercises: $(grep '^Exec=' "$root/share/applications/$app_id.desktop")"
+grep -qx 'MimeType=application/x-zek-recording;' "$root/share/applications/$app_id.replay.desktop" &&
+  grep -qx 'Exec=zek --replay %f' "$root/share/applications/$app_id.replay.desktop" ||
+  fail "the replay's entry does not open recordings"
+command -v update-mime-database >/dev/null || fail "update-mime-database is missing (bash tools/deps.sh test installs it)"
+mkdir -p "$work/mime/packages"
+cp "$root/share/mime/packages/$app_id.xml" "$work/mime/packages/"
+XDG_DATA_DIRS="$work" update-mime-database "$work/mime" >"$work/mime.log" 2>&1 || fail "update-mime-database: $(cat "$work/mime.log")"
+[ ! -s "$work/mime.log" ] || fail "update-mime-database: $(cat "$work/mime.log")"
+grep -q ':application/x-zek-recording:\*\.zekrec$' "$work/mime/globs2" || fail "no *.zekrec glob registered: $(cat "$work/mime/globs2")"
+[ -s "$work/mime/application/x-zek-recording.xml" ] || fail "the recordings' MIME type was not registered"
+echo "update-mime-database: application/x-zek-recording with *.zekrec"
 appstreamcli validate --no-net "$root/share/metainfo/$app_id.metainfo.xml" >"$work/appstream.log" 2>&1 ||
   fail "appstreamcli validate --no-net: $(cat "$work/appstream.log")"
 echo "appstreamcli validate --no-net: $(tail -1 "$work/appstream.log")"
@@ -77,6 +94,15 @@ printf 'wait 5\ntext %s\npicture %s\n' "$work/page1.txt" "$work/page1.png" >"$wo
 head -1 "$work/page1.txt" | grep -q '^    Welcome to ZEK\.' || fail "the installed zek's first page: $(head -1 "$work/page1.txt")"
 [ "$(png_size "$work/page1.png")" = 1280x875 ] || fail "the installed zek's picture is $(png_size "$work/page1.png")"
 echo "the installed zek runs: $(head -1 "$work/version.txt")"
+# The installed exercises are listed, one chosen and flown to its setup menu.
+printf 'text %s\ntype 4\\n\nwait 4.5\ntype abcd\nwait 0.5\ntext %s\n' "$work/list.txt" "$work/menu.txt" >"$work/list.script"
+"$root/bin/zek" --headless --script "$work/list.script" --exercise "$root/share/zek/exercises" >/dev/null 2>"$work/list.log" ||
+  fail "the installed exercises' list: $(cat "$work/list.log")"
+[ "$(grep -c '^ *[1-9]  ' "$work/list.txt")" -eq "$(ls "$source_dir"/examples/*.toml | wc -l)" ] ||
+  fail "the list does not offer every installed exercise: $(head -n 8 "$work/list.txt")"
+sed -n 6p "$work/list.txt" | grep -q '^     4  Straight fix to fix' && sed -n 3p "$work/menu.txt" | grep -q '^3\.  Fix Radial       360' ||
+  fail "the fourth exercise, the straight one, was not flown: $(head -n 3 "$work/menu.txt")"
+echo "the installed exercises are offered and flown"
 # It finds its window module where it was put: with SDL's display-less driver the
 # window opens and waits for keys until the timeout ends it (124); a module not
 # found or not loaded would end it at once with status 2.

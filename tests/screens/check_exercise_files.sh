@@ -51,7 +51,7 @@ expect_refused "zek: exercise no-pass.toml line 3: pass_nm = 0: the pass distanc
   --headless --script fly.script --exercise no-pass.toml --results refused.csv
 expect_refused "zek: exercise garbage.toml line 1: not TOML" --headless --script fly.script --exercise garbage.toml
 expect_refused "cannot read exercise missing.toml: No such file or directory" --headless --script fly.script --exercise missing.toml
-expect_refused "cannot read exercise folder.toml: Is a directory" --headless --script fly.script --exercise folder.toml
+expect_refused "the folder folder.toml holds no exercise file (.toml) that can be flown" --headless --script fly.script --exercise folder.toml
 expect_refused "--exercise and the quick start 'q' are two ways" --headless --script fly.script --exercise "$examples/straight.toml" q
 expect_refused "--exercise and the quick start 'q' are two ways" --exercise "$examples/straight.toml" Q
 expect_refused "--exercise and the quick start 'q' are two ways" --exercise "$examples/straight.toml" "  q"
@@ -62,11 +62,19 @@ expect_refused "cannot write results no-such-folder/r.csv: No such file or direc
   --headless --script fly.script --results no-such-folder/r.csv
 expect_refused "cannot write results folder.toml: Is a directory" --headless --script fly.script --results folder.toml
 
-# A good exercise: its title and notes on standard output, a row per run.
+# A good exercise: its title and notes on standard error (standard output is
+# the script's text dumps'), a row per run.
 "$zek" --headless --script fly.script --exercise "$examples/crosswind.toml" --results results.csv --student "Kim, J." >out.txt 2>err.txt ||
   fail "the crosswind exercise ended with status $?: $(cat err.txt)"
-[ "$(head -n 1 out.txt)" = "Exercise: Fix to fix in a crosswind" ] || fail "the title was not printed: $(head -n 2 out.txt)"
-grep -q '^Forecast wind 270/30\. Fly the forecast heading' out.txt || fail "the notes were not printed"
+[ "$(head -n 1 err.txt)" = "Exercise: Fix to fix in a crosswind" ] || fail "the title was not printed: $(head -n 2 err.txt)"
+grep -q '^Forecast wind 270/30\. Fly the forecast heading' err.txt || fail "the notes were not printed"
+[ ! -s out.txt ] || fail "the exercise's header went to standard output: $(head -n 2 out.txt)"
+# A text dump to standard output is the script's alone.
+printf 'wait 4.5\ntype abcd\nwait 0.5\ntext -\n' >dump.script
+"$zek" --headless --script dump.script --exercise "$examples/crosswind.toml" >dump.txt 2>err.txt ||
+  fail "the text dump of the exercise's menu: $(cat err.txt)"
+[ "$(wc -l <dump.txt)" -eq 25 ] && grep -q '^1\.  True Airspeed    420' dump.txt ||
+  fail "standard output is not the setup menu's 25 lines alone: $(head -n 3 dump.txt)"
 # Twice more into the same file, the second time ended on the report: one header, three rows.
 "$zek" --headless --script fly.script --clock 30000 --results results.csv >/dev/null 2>err.txt || fail "a random run: $(cat err.txt)"
 "$zek" --headless --script report.script --exercise "$examples/straight.toml" --results results.csv >/dev/null 2>err.txt ||
@@ -105,6 +113,25 @@ for pass in 0.01 999.99; do
   grep -q "<td>$(echo "$expected" | cut -d, -f2)</td><td class=\"number\" data-sort=\"[0-9.]*\">$(echo "$expected" | cut -d, -f3)</td></tr>" pass-site/index.html ||
     fail "the debrief's table for pass_nm = $pass does not end its row with $(echo "$expected" | cut -d, -f2-)"
 done
+
+# A folder of exercises: a list of their titles by file name (a refused file left
+# out and named on standard error), the one chosen by its number flown; a number
+# not in the list is asked again.
+mkdir handouts
+cp "$examples/straight.toml" handouts/1-straight.toml
+cp "$examples/crosswind.toml" handouts/2-crosswind.toml
+cp garbage.toml handouts/3-garbage.toml
+cp "$examples/fix_behind.toml" handouts/notes.txt
+printf 'text list.txt\ntype 7\\n\ntype 2\\n\n%s' "$(cat fly.script)" >choose.script
+"$zek" --headless --script choose.script --exercise handouts --results chosen.csv >/dev/null 2>err.txt ||
+  fail "flying an exercise chosen from a folder: $(cat err.txt)"
+[ "$(sed -n 3p list.txt | sed 's/ *$//')" = "     1  Straight fix to fix" ] &&
+  [ "$(sed -n 4p list.txt | sed 's/ *$//')" = "     2  Fix to fix in a crosswind" ] &&
+  [ "$(sed -n 5p list.txt | tr -d ' ')" = "" ] || fail "the list of the folder's exercises: $(head -n 6 list.txt)"
+[ "$(cat err.txt)" = "zek: left out of the list: exercise handouts/3-garbage.toml line 1: not TOML (key-value pair: expected '=', saw 'a')" ] ||
+  fail "the refused file was not named once on standard error: $(cat err.txt)"
+[ "$(wc -l <chosen.csv)" -eq 2 ] && sed -n 2p chosen.csv | grep -q ',Fix to fix in a crosswind,420,1,090/30,180/60,270/30,' ||
+  fail "the chosen exercise was not flown: $(cat chosen.csv)"
 
 # A recording of a session flown with an exercise carries it: the replay needs no file.
 cp "$examples/crosswind.toml" handed-out.toml

@@ -8,6 +8,7 @@
 
 #include "console/shown_text.h"
 #include "flow/driver.h"
+#include "flow/exercise_choice.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/png.h"
 #include "hosts/headless/script.h"
@@ -101,9 +102,11 @@ int RunHeadless(const std::string& scriptPath, double clockStart, const std::str
                     [aspect](const ScriptCommand& command, const Screen& screen, double) {
                       return Capture(command, screen, aspect);
                     });
-  if (recordPath.empty()) {
+  // The script's first keys choose among the exercises of a folder, if any.
+  const bool chosen = ChooseExerciseBeforeSession(host);
+  if (chosen && recordPath.empty()) {
     RunProgramOn(host);
-  } else {
+  } else if (chosen) {
     RunRecordedProgramOn(host, recording.Writer());
   }
   if (!host.CaptureError().empty()) {

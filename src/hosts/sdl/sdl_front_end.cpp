@@ -230,6 +230,7 @@ int RunWindow(bool fullscreen, ShownAspect aspect, const std::string& recordPath
     return failedToOpen;
   }
   return InWindow(fullscreen, aspect, [&](SdlHost& host) {
+    if (!ShowExerciseBeforeSession(host)) return 0;
     if (recordPath.empty()) {
       RunProgramOn(host);
       return 0;
