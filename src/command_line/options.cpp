@@ -1,11 +1,14 @@
 // The table of zek's options and the reading of the command line from it.
 #include "command_line/options.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 
 #include "console/program_version.h"
 #include "console/shown_text.h"
+#include "exercise/session_inputs.h"
 #include "flow/driver.h"
 #include "hosts/headless/script.h"
 
@@ -14,7 +17,7 @@ namespace {
 constexpr int usageError = 2;
 constexpr int goOn = -1;
 constexpr double shortestPictureInterval = 0.05;
-constexpr std::size_t longestStudentName = 100;
+constexpr long mostJobs = 256;
 // --help's columns: the option and its value, then its text from this column on.
 constexpr std::size_t helpIndent = 2;
 constexpr std::size_t helpTextColumn = 21;
@@ -59,8 +62,22 @@ int TakeClock(const std::string& value, Options& options) {
 int TakeStudent(const std::string& value, Options& options) {
   if (HasControlCharacter(value))
     return RefuseUsage("--student takes a name without control characters, not '" + ShownText(value) + "'");
-  if (value.size() > longestStudentName) return RefuseUsage("--student takes a name of at most 100 characters");
+  if (CharacterCount(value) > longestStudentName)
+    return RefuseUsage("--student takes a name of at most " + std::to_string(longestStudentName) + " characters");
+  if (const std::string problem = NameProblem(value, longestStudentName); !problem.empty())
+    return RefuseUsage("--student: the name '" + ShownText(value) + "' " + problem);
   options.student = value;
+  return goOn;
+}
+
+int TakeJobs(const std::string& value, Options& options) {
+  char* end = nullptr;
+  errno = 0;
+  const long jobs = value.empty() || value[0] == '-' || value[0] == '+' ? 0 : std::strtol(value.c_str(), &end, 10);
+  if (errno != 0 || end == nullptr || *end != '\0' || jobs < 1 || jobs > mostJobs)
+    return RefuseUsage("--jobs needs a whole number of recordings replayed at once, 1 to " + std::to_string(mostJobs) +
+                       ", not '" + ShownText(value) + "'");
+  options.jobs = static_cast<int>(jobs);
   return goOn;
 }
 
@@ -122,6 +139,10 @@ constexpr OptionRow optionTable[] = {
      "replay every recording named after the options (or found in the\n"
      "folders named) and write the class debrief site into OUTDIR",
      [](const std::string& v, Options& o) { o.debrief = v; return goOn; }},
+    {"--jobs", "", "N", OptionValue::Other, classDebrief, "--debrief", "4",
+     "with --debrief: replay N recordings at once (default: one per\n"
+     "processor this process may use; fewer when memory is short)",
+     TakeJobs},
     {"--serve", "", "CLASSDIR", OptionValue::FolderName, classServer, "", "class",
      "run the class's server: students fly the page from their browsers\n"
      "and the instructor watches them on the board; CLASSDIR keeps the class\n"
@@ -192,6 +213,7 @@ constexpr OptionRule optionRules[] = {
      "--aspect is for the window and the script's picture command, not for --headless --replay"},
     {Kind::Other, {"--pictures"}, {"--replay"}, "--pictures needs --replay FILE (and --headless)"},
     {Kind::Other, {"--every"}, {"--pictures"}, "--every needs --pictures DIR"},
+    {Kind::Other, {"--jobs"}, {"--debrief"}, "--jobs needs --debrief OUTDIR"},
     // A run of the trainer: in the window, or headless from a script.
     {Kind::Other, {"--headless"}, {"--script", "--replay"}, "--headless needs --script FILE (or --replay FILE)"},
     {Kind::Other, {"--script"}, {"--headless"}, "--script needs --headless"},

@@ -26,6 +26,7 @@ struct Options {
   std::optional<std::string> pictures;
   std::optional<double> every;
   std::optional<std::string> debrief;
+  std::optional<int> jobs;   // --debrief's workers; none given: as many as the processors
   std::optional<std::string> serve;    // the class folder of zek --serve
   std::optional<std::string> listen;   // ADDRESS:PORT
   std::optional<std::string> page;     // the web page's folder the server serves
