@@ -22,6 +22,7 @@
 #include "console/files.h"
 #include "console/shown_picture.h"
 #include "console/shown_text.h"
+#include "course/course_package.h"
 #include "exercise/exercise_file.h"
 #include "exercise/session_inputs.h"
 #include "flow/driver.h"
@@ -127,6 +128,45 @@ void ShowExercise(const Exercise& exercise) {
   if (!exercise.notes.empty()) std::fprintf(stderr, "%s\n", exercise.notes.c_str());
 }
 
+// The folder of the running executable, "" when the system does not say.
+std::string ExecutableFolder() {
+  std::vector<char> path(4096);
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (length <= 0) return "";
+  std::string whole(path.data(), static_cast<std::size_t>(length));
+  const std::size_t slash = whole.rfind('/');
+  return slash == std::string::npos ? std::string() : whole.substr(0, slash);
+}
+
+// zek --course OUT.zip EXERCISE...: every exercise read as --exercise reads
+// it, the page from --page or where make install put it, then the zip.
+int WriteCourse(const Options& options) {
+  std::vector<CourseExercise> exercises;
+  for (const std::string& path : options.words) {
+    if (HasControlCharacter(path))
+      return RefuseUsage("--course: the name '" + ShownText(path) + "' holds a control character");
+    CourseExercise course;
+    std::string error;
+    if (!ReadExerciseFile(path, course.text, error)) return RefuseUsage(error);
+    if (!ReadExercise(course.text, path, course.exercise, error)) return RefuseUsage(error);
+    exercises.push_back(std::move(course));
+  }
+  std::string page;
+  if (options.page) {
+    page = *options.page;
+  } else {
+    const std::string folder = ExecutableFolder();
+    page = folder.empty() ? std::string("share/zek/web")
+                          : std::filesystem::path(folder + "/../share/zek/web").lexically_normal().string();
+  }
+  std::vector<PackageFile> files;
+  std::string error;
+  if (!ReadPageFolder(page, files, error)) return RefuseUsage(error);
+  if (!WriteCoursePackage(*options.course, options.format.value_or(CourseFormat::Cmi5), exercises, files, error))
+    return RefuseUsage(error);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,6 +181,7 @@ int main(int argc, char** argv) {
       serve.page = options.page.value_or("");
       return RunClassServer(serve);
     }
+    if (options.course) return WriteCourse(options);
     if (options.exercises.size() > 1) return RefuseUsage("--exercise is given twice (only --serve takes several)");
     if (options.debrief) {
       for (const std::string& word : options.words)

@@ -89,6 +89,13 @@ int TakeEvery(const std::string& value, Options& options) {
   return goOn;
 }
 
+int TakeFormat(const std::string& value, Options& options) {
+  CourseFormat format{};
+  if (!ParseCourseFormat(value, format)) return RefuseUsage("--format takes cmi5 or scorm12, not '" + ShownText(value) + "'");
+  options.format = format;
+  return goOn;
+}
+
 // The options of zek, in the order --help lists them. To add one: a row here
 // (and its field in Options, its rules below, its entry in the man page).
 constexpr OptionRow optionTable[] = {
@@ -152,8 +159,15 @@ constexpr OptionRow optionTable[] = {
      "with --serve: where it listens (default 0.0.0.0:8038, every IPv4\n"
      "network of the machine; 192.168.1.20:8038 keeps it to one)",
      [](const std::string& v, Options& o) { o.listen = v; return goOn; }},
-    {"--page", "", "DIR", OptionValue::FolderName, classServer, "", "site",
-     "with --serve: the built web page to serve (default: the installed one)",
+    {"--course", "", "OUT.zip", OptionValue::FileName, coursePackage, "", "course.zip",
+     "write a course package for a learning management system: the web\n"
+     "page and one unit per exercise file named after the options",
+     [](const std::string& v, Options& o) { o.course = v; return goOn; }},
+    {"--format", "", "FORMAT", OptionValue::Other, coursePackage, "", "scorm12",
+     "with --course: cmi5 (the default) or scorm12 (SCORM 1.2)", TakeFormat},
+    {"--page", "", "DIR", OptionValue::FolderName, classServer | coursePackage, "", "site",
+     "with --serve or --course: the built web page to serve or to pack\n"
+     "(default: the installed one)",
      [](const std::string& v, Options& o) { o.page = v; return goOn; }},
     {"--help", "-h", "", OptionValue::None, everyFrontEnd, "", "", "print this help and exit", PrintHelp},
     {"--version", "-V", "", OptionValue::None, everyFrontEnd, "", "",
@@ -162,11 +176,30 @@ constexpr OptionRow optionTable[] = {
 
 using Kind = OptionRule::Kind;
 constexpr std::string_view debriefReplays = "it replays the recordings it is given";
+constexpr std::string_view courseWrites = "it writes a package of the exercises it is given";
 
 // Looked at in this order: the first that applies is the one reported.
 constexpr std::string_view serverFlies = "the students fly in their browsers";
 
 constexpr OptionRule optionRules[] = {
+    // A course package is written from exercise files: nothing is flown.
+    {Kind::CannotGoWith, {"--course", "--headless"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--fullscreen"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--aspect"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--script"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--clock"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--student"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--record"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--replay"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--pictures"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--every"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--exercise"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--results"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--debrief"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--serve"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--listen"}, {}, courseWrites},
+    {Kind::Other, {"--course"}, {commandLineText}, "--course needs exercise files (zek --course OUT.zip EXERCISE...)"},
+    {Kind::Other, {"--format"}, {"--course"}, "--format needs --course OUT.zip"},
     // The class's server opens no window and flies nothing itself.
     {Kind::CannotGoWith, {"--serve", "--debrief"}, {}, serverFlies},
     {Kind::CannotGoWith, {"--serve", "--headless"}, {}, serverFlies},
@@ -182,7 +215,7 @@ constexpr OptionRule optionRules[] = {
     {Kind::CannotGoWith, {"--serve", "--results"}, {}, serverFlies},
     {Kind::Other, {"--serve", commandLineText}, {}, "--serve takes no command-line text (zek --serve CLASSDIR)"},
     {Kind::Other, {"--listen"}, {"--serve"}, "--listen needs --serve CLASSDIR"},
-    {Kind::Other, {"--page"}, {"--serve"}, "--page needs --serve CLASSDIR"},
+    {Kind::Other, {"--page"}, {"--serve", "--course"}, "--page needs --serve CLASSDIR or --course OUT.zip"},
     // A debrief replays recordings: nothing else is run, and no window opens.
     {Kind::CannotGoWith, {"--debrief", "--headless"}, {}, debriefReplays},
     {Kind::CannotGoWith, {"--debrief", "--fullscreen"}, {}, debriefReplays},
