@@ -26,6 +26,7 @@ struct Options {
   std::optional<std::string> replay;
   std::optional<std::string> pictures;
   std::optional<double> every;
+  std::optional<double> takeOver;
   std::optional<std::string> debrief;
   std::optional<int> jobs;   // --debrief's workers; none given: as many as the processors
   std::optional<std::string> serve;    // the class folder of zek --serve

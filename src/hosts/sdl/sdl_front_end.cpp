@@ -5,6 +5,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "flow/driver.h"
 #include "recording/recording_host.h"
 #include "recording/replay.h"
+#include "recording/replay_player.h"
 #include "hosts/sdl/picture_layout.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/window_settings.h"
@@ -66,11 +68,21 @@ SDL_Rect PlaceOf(const SDL_Rect& usable, const FrameExtents& frame, WindowSize s
                   size.width, size.height};
 }
 
+// The window's size for a picture that opens at OpeningSize, with barHeight
+// rows below it (a replay's time bar); a remembered size is the picture's alone.
+WindowSize WindowOpening(const SDL_Rect& usable, const FrameExtents& frame, ShownAspect aspect,
+                         std::optional<WindowSize> remembered, int barHeight) {
+  if (remembered) remembered->height -= barHeight;
+  WindowSize size = OpeningSize(usable.w, usable.h - barHeight, frame, aspect, remembered);
+  size.height += barHeight;
+  return size;
+}
+
 // Where a window manager does not tell its frame before the window is shown, it
 // is known only once the window is up: the program starts at once, and the host
 // asks this again as it waits until it answers true. When the framed window does
 // not fit, it takes the largest size that does, centred.
-bool FitFrameOnDisplay(SDL_Window* window, ShownAspect aspect) {
+bool FitFrameOnDisplay(SDL_Window* window, ShownAspect aspect, int barHeight) {
   FrameExtents frame;
   if (SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) return true;  // never known
   if (frame.top + frame.left + frame.bottom + frame.right <= 0) return false;
@@ -78,7 +90,7 @@ bool FitFrameOnDisplay(SDL_Window* window, ShownAspect aspect) {
   const SDL_Rect usable = UsableArea(display < 0 ? 0 : display);
   WindowSize size;
   SDL_GetWindowSize(window, &size.width, &size.height);
-  const WindowSize fitting = OpeningSize(usable.w, usable.h, frame, aspect, size);
+  const WindowSize fitting = WindowOpening(usable, frame, aspect, size, barHeight);
   if (fitting == size) return true;
   const SDL_Rect place = PlaceOf(usable, frame, fitting);
   SDL_SetWindowSize(window, place.w, place.h);
@@ -94,7 +106,7 @@ struct Opening {
   WindowSize size;
 };
 Opening PlaceBeforeShowing(SDL_Window* window, const SDL_Rect& usable, ShownAspect aspect,
-                           const std::optional<WindowSize>& remembered, WindowSize guess) {
+                           const std::optional<WindowSize>& remembered, int barHeight, WindowSize guess) {
   Opening opening;
   opening.size = guess;
   bool windowManagerRuns = true;
@@ -102,7 +114,7 @@ Opening PlaceBeforeShowing(SDL_Window* window, const SDL_Rect& usable, ShownAspe
   if (!AskFrameBeforeShowing(window, windowManagerRuns, frame.left, frame.right, frame.top, frame.bottom))
     return opening;
   opening.frameKnown = true;
-  opening.size = OpeningSize(usable.w, usable.h, frame, aspect, remembered);
+  opening.size = WindowOpening(usable, frame, aspect, remembered, barHeight);
   const SDL_Rect place = PlaceOf(usable, frame, opening.size);
   if (!(opening.size == guess)) SDL_SetWindowSize(window, place.w, place.h);
   SDL_SetWindowPosition(window, place.x, place.y);
@@ -163,7 +175,7 @@ class SignalWatcher {
 
 // Opens the window and runs the session on its host; returns the exit status.
 template <typename Session>
-int InWindow(bool fullscreen, ShownAspect aspect, Session&& session) {
+int InWindow(bool fullscreen, ShownAspect aspect, int barHeight, Session&& session) {
   SignalWatcher signals;  // first, so that every thread SDL starts blocks the signals too
   SDL_SetHint(SDL_HINT_APP_NAME, "ZEK");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -193,14 +205,14 @@ int InWindow(bool fullscreen, ShownAspect aspect, Session&& session) {
   const std::optional<WindowSize> remembered = aspect == ShownAspect::FourByThree ? settings.fourByThree : settings.round;
   const bool startFull = fullscreen || settings.fullscreen;
   const SDL_Rect usable = UsableArea(0);
-  const WindowSize guess = OpeningSize(usable.w, usable.h, FrameExtents{}, aspect, remembered);
+  const WindowSize guess = WindowOpening(usable, FrameExtents{}, aspect, remembered, barHeight);
   const SDL_Rect place = PlaceOf(usable, FrameExtents{}, guess);
   sdl.window = SDL_CreateWindow("ZEK", place.x, place.y, place.w, place.h,
                                 SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (sdl.window == nullptr) return CannotOpen();
   // As small as the picture at its own width, and no smaller.
-  SDL_SetWindowMinimumSize(sdl.window, screenWidth, ShownHeightAt(screenWidth, aspect));
-  const Opening opening = PlaceBeforeShowing(sdl.window, usable, aspect, remembered, guess);
+  SDL_SetWindowMinimumSize(sdl.window, screenWidth, ShownHeightAt(screenWidth, aspect) + barHeight);
+  const Opening opening = PlaceBeforeShowing(sdl.window, usable, aspect, remembered, barHeight, guess);
   if (startFull) SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
 
   SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
@@ -212,12 +224,25 @@ int InWindow(bool fullscreen, ShownAspect aspect, Session&& session) {
   SDL_StartTextInput();
 
   if (!startFull && !opening.frameKnown)
-    host.FitFrameWhenKnown([window = sdl.window, aspect] { return FitFrameOnDisplay(window, aspect); });
+    host.FitFrameWhenKnown([window = sdl.window, aspect, barHeight] { return FitFrameOnDisplay(window, aspect, barHeight); });
   if (signals.Signalled()) return 0;
   const int status = session(host);
-  RememberWindow(settingsPath, settings, aspect, host.WindowedSize(),
+  const WindowSize windowed = host.WindowedSize();
+  RememberWindow(settingsPath, settings, aspect, WindowSize{windowed.width, windowed.height - barHeight},
                  (SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN) != 0);
   return status;
+}
+
+// The bar of the player at a moment: the fractions of the session and its words.
+TimeBar BarOf(const ReplayPlayer& player, double realNow) {
+  const SessionOutline& outline = player.Outline();
+  const double length = std::max(outline.end - outline.clockStart, 1e-9);
+  const auto fraction = [&](double clock) { return (clock - outline.clockStart) / length; };
+  TimeBar bar;
+  bar.text = player.BarText(realNow);
+  bar.position = fraction(player.Position(realNow));
+  for (const SessionOutline::Run& run : outline.runs) bar.runs.emplace_back(fraction(run.start), fraction(run.end));
+  return bar;
 }
 
 }  // namespace
@@ -229,7 +254,7 @@ int RunWindow(bool fullscreen, ShownAspect aspect, const std::string& recordPath
     std::fprintf(stderr, "zek: %s\n", error.c_str());
     return failedToOpen;
   }
-  return InWindow(fullscreen, aspect, [&](SdlHost& host) {
+  return InWindow(fullscreen, aspect, 0, [&](SdlHost& host) {
     if (!ShowExerciseBeforeSession(host)) return 0;
     if (recordPath.empty()) {
       RunProgramOn(host);
@@ -244,23 +269,59 @@ int RunWindow(bool fullscreen, ShownAspect aspect, const std::string& recordPath
   });
 }
 
-int ReplayInWindow(const std::string& recordingPath, bool fullscreen, ShownAspect aspect) {
+int ReplayInWindow(const std::string& recordingPath, bool fullscreen, ShownAspect aspect, double takeOverAt,
+                   const std::string& recordPath) {
   Recording recording;
   std::string error;
   if (!ReadRecordingFile(recordingPath, recording, error)) {
     std::fprintf(stderr, "zek: %s\n", error.c_str());
     return failedToOpen;
   }
-  return InWindow(fullscreen, aspect, [&](SdlHost& host) {
-    host.EndOnEscapeOnly();
+  RecordingFile newRecording;
+  if (!recordPath.empty() && !newRecording.Open(recordPath, error)) {
+    std::fprintf(stderr, "zek: %s\n", error.c_str());
+    return failedToOpen;
+  }
+  const bool takesOverAtOnce = takeOverAt >= 0;
+  // Where the runs are, for N and the bar: the recording replayed once at once.
+  const SessionOutline outline = takesOverAtOnce ? SessionOutline{} : OutlineOf(recording);
+  return InWindow(fullscreen, aspect, takesOverAtOnce ? 0 : timeBarHeight, [&](SdlHost& host) {
     ReplayOptions options;
     options.pace = &host;
+    options.live = &host;
+    std::optional<ReplayPlayer> player;
+    if (takesOverAtOnce) {
+      options.takeOverAt = recording.header.clockStart + takeOverAt;
+    } else {
+      player.emplace(outline, host.Now());
+      options.player = &*player;
+      host.SendKeysTo([&](const std::string& key) {
+        const ReplayPlayer::Action action = player->Key(key, host.Now());
+        if (action == ReplayPlayer::Action::End) throw ProgramEnded{};
+        return action != ReplayPlayer::Action::None;
+      });
+      host.ShowTimeBar([&] { return BarOf(*player, host.Now()); });
+    }
+    // From the take-over on, the keys are the program's again.
+    options.onTakeOver = [&](double) { host.SendKeysTo(nullptr); };
+    if (!recordPath.empty()) options.record = [&](std::string_view line) { newRecording.Line(line); };
     const ReplayOutcome outcome = ReplayRecording(recording, recordingPath, options);
     if (!outcome.error.empty()) {
       std::fprintf(stderr, "zek: %s\n", outcome.error.c_str());
       return failedToOpen;
     }
     if (!outcome.stoppedEarly.empty()) std::fprintf(stderr, "zek: %s\n", outcome.stoppedEarly.c_str());
+    if (!newRecording.WriteError().empty()) {
+      std::fprintf(stderr, "zek: %s\n", newRecording.WriteError().c_str());
+      return failedToOpen;
+    }
+    if (takesOverAtOnce && !outcome.takenOver) {
+      std::fprintf(stderr,
+                   "zek: recording %s ends at %.3f s of session time, before the moment of --take-over: there is "
+                   "nothing to take over\n",
+                   ShownText(recordingPath).c_str(), outcome.lastClock - recording.header.clockStart);
+      return failedToOpen;
+    }
     return 0;
   });
 }
