@@ -17,6 +17,11 @@ compare=(python3 "$here/window_compare.py")
 work="$build_dir/window_replay_check"
 rm -rf "$work"
 mkdir -p "$work"
+work=$(cd "$work" && pwd)  # absolute, as XDG_CONFIG_HOME must be
+# The window opens at a whole multiple of the picture, remembered in a scratch config folder.
+export XDG_CONFIG_HOME="$work/config"
+mkdir -p "$XDG_CONFIG_HOME/zek"
+printf 'window = 1280x875\nfullscreen = no\n' >"$XDG_CONFIG_HOME/zek/window.conf"
 
 xvfb_pid='' wm_pid='' zek_pid=''
 cleanup() {
@@ -169,10 +174,9 @@ sleep 1.5
 capture replay_title
 sleep 3
 capture replay_page1
-"${compare[@]}" compare "$work/replay_title.ppm" all "$work/title.ppm" >/dev/null 2>&1 ||
-  "${compare[@]}" pick "$work/replay_title.ppm" all "$work"/pictures/t000003*.png >/dev/null ||
+"${compare[@]}" pick "$work/replay_title.ppm" above:22 "$work"/pictures/t000003*.png >/dev/null ||
   fail "the window's replay does not show the title 3.5 s in"
-"${compare[@]}" pick "$work/replay_page1.ppm" all "$work"/pictures/t00000[67]*.png >/dev/null ||
+"${compare[@]}" pick "$work/replay_page1.ppm" above:22 "$work"/pictures/t00000[67]*.png >/dev/null ||
   fail "the window's replay has not turned to the first page 6.5 s in, as the session had (keys ignored)"
 key Escape
 wait_for_end "ESC in the replay"

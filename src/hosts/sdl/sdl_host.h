@@ -6,12 +6,15 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
 #include "console/host.h"
 #include "hosts/sdl/picture_layout.h"
+#include "hosts/sdl/window_settings.h"
 
 // Seconds since the local midnight of the moment it was made, counted on from
 // there by the monotonic clock: it never jumps with the wall clock and keeps
@@ -26,13 +29,25 @@ class WindowClock {
   double startOfDay_;
 };
 
+// A replay's time bar below the picture: the session's length, the runs in it
+// and the moment shown, as fractions of the whole, and a line of words.
+struct TimeBar {
+  std::string text;  // printable ASCII
+  double position = 0;
+  std::vector<std::pair<double, double>> runs;
+  bool operator==(const TimeBar&) const = default;
+};
+constexpr int timeBarHeight = 22;  // window pixels
+
 // Draws into the window's own surface: only the rows that changed are drawn
 // and sent to the display, so a blinking cursor or a ticking readout costs
 // next to nothing.
 class SdlHost : public Host {
  public:
   // The window stays the caller's; the host draws into its surface.
-  SdlHost(SDL_Window* window, ShownAspect aspect);
+  // windowed: the window's size as it opens (before any full screen); by default
+  // its size now.
+  SdlHost(SDL_Window* window, ShownAspect aspect, WindowSize windowed = {});
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
   ~SdlHost() override;
@@ -42,6 +57,8 @@ class SdlHost : public Host {
   void Present(const Screen& screen) override;
 
   void ToggleFullScreen();
+  // The window's last size out of full screen.
+  WindowSize WindowedSize() const { return windowed_; }
   // Faults the window's new surface in on a thread of its own while the caller
   // goes on (showing the window waits for the display, with a window manager
   // for the manager); the first drawing waits until it is done.
@@ -51,8 +68,13 @@ class SdlHost : public Host {
   // wake-up until it answers true. For the first second the host wakes often
   // enough to ask even when no event comes.
   void FitFrameWhenKnown(std::function<bool()> fit);
-  // For a replay: keys go nowhere, and ESC ends the program as closing does.
-  void EndOnEscapeOnly();
+  // For a replay: every key goes to the handler instead of the program; a key
+  // for which it answers true ends the wait under way. The handler may throw
+  // ProgramEnded (ESC). An empty handler gives the keys back to the program.
+  void SendKeysTo(std::function<bool(const std::string& key)> handler);
+  // For a replay: the picture leaves timeBarHeight pixels at the foot of the
+  // window to the bar, asked for at every wake-up and drawn when it changed.
+  void ShowTimeBar(std::function<TimeBar()> bar);
 
  private:
   struct BlinkingCursor {
@@ -68,11 +90,13 @@ class SdlHost : public Host {
   void HandleEvent(const SDL_Event& event, bool& keysPushed);
   void ComposeRow(int sourceRow, std::uint32_t* out) const;
   void Show();
+  void DrawTimeBar(SDL_Surface* surface, bool whole, std::vector<SDL_Rect>& spans);
 
   SDL_Window* window_;
   ShownAspect aspect_;
   WindowClock clock_;
   std::thread faultingIn_;          // FaultInSurfaceMeanwhile's, until the first drawing
+  WindowSize windowed_;
   std::function<bool()> fitFrame_;  // empty once the frame is fitted
   double fitFrameUntil_ = 0;        // host seconds: the short wake-ups end here
 
@@ -87,5 +111,8 @@ class SdlHost : public Host {
   std::vector<std::uint8_t> rowInFormat_; // the same row in the surface's pixel format
   BlinkingCursor cursor_;
   int drawnCursorRow_ = 0;  // the cell row whose underline is drawn, 0 for none
-  bool escapeOnly_ = false;
+  std::function<bool(const std::string&)> keyHandler_;
+  std::function<TimeBar()> timeBar_;
+  TimeBar drawnBar_;
+  bool barDrawn_ = false;
 };
