@@ -26,6 +26,8 @@ struct Options {
   std::optional<std::string> pictures;
   std::optional<double> every;
   std::optional<std::string> debrief;
+  std::optional<std::string> link;
+  std::optional<std::string> site;
   std::string text;
   bool hasText = false;
   std::vector<std::string> words;  // the arguments that are not options, one by one
@@ -44,7 +46,8 @@ enum FrontEnd : unsigned {
   windowReplay = 1u << 2,    // zek --replay FILE
   headlessReplay = 1u << 3,  // zek --headless --replay FILE
   classDebrief = 1u << 4,    // zek --debrief OUTDIR REC...
-  everyFrontEnd = (1u << 5) - 1,
+  exerciseLink = 1u << 5,    // zek --link FILE [--site URL]
+  everyFrontEnd = (1u << 6) - 1,
 };
 
 // The value an option takes. A file or folder name is refused when it is empty
