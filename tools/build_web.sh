@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the trainer's web page: zek.js and zek.wasm with Emscripten, and the
-# static site (index.html, page.js, zek.js, zek.wasm) in BUILD_DIR/site, ready
-# for any static web server. Nothing on the page is fetched from elsewhere.
+# static site (index.html, its scripts, zek.js, zek.wasm, the manifest and
+# icons, the service worker sw.js) in BUILD_DIR/site, ready for any static web
+# server. Nothing on the page is fetched from elsewhere.
 #   build_web.sh [BUILD_DIR]     (default build-web)
 set -euo pipefail
 
@@ -55,5 +56,28 @@ cmake --build "$build_dir/cmake" --target zek_web
 
 site="$build_dir/site"
 mkdir -p "$site"
-cp "$source_dir/web/index.html" "$source_dir/web/page.js" "$build_dir/cmake/zek.js" "$build_dir/cmake/zek.wasm" "$site/"
+cp "$source_dir/web/index.html" "$source_dir/web/page.js" "$source_dir/web/touch_keys.js" "$source_dir/web/offline.js" \
+   "$source_dir/web/manifest.webmanifest" "$source_dir/packaging/zek.svg" \
+   "$build_dir/cmake/zek.js" "$build_dir/cmake/zek.wasm" "$site/"
+# The icon's sizes that an installed page asks for.
+for size in 192 512; do
+  if [ ! "$site/zek-$size.png" -nt "$source_dir/packaging/zek.svg" ]; then
+    rsvg-convert --width $size --height $size --output "$site/zek-$size.png" "$source_dir/packaging/zek.svg" || {
+      echo "build_web: rsvg-convert could not render the icon (run: bash tools/deps.sh web)" >&2
+      exit 1
+    }
+  fi
+done
+# The service worker: the site's files and a version that changes with any of
+# them, followed by its code, so that a new build replaces the old site.
+files=(index.html page.js touch_keys.js offline.js manifest.webmanifest zek.svg zek-192.png zek-512.png zek.js zek.wasm)
+version=$(cd "$site" && cat "${files[@]}" "$source_dir/web/service_worker.js" | sha256sum | cut -c1-16)
+{
+  echo "const siteVersion = \"$version\";"
+  printf 'const siteFiles = ['
+  printf '"%s", ' "${files[@]:0:${#files[@]}-1}"
+  printf '"%s"];\n' "${files[-1]}"
+  cat "$source_dir/web/service_worker.js"
+} >"$site/sw.js.new"
+mv "$site/sw.js.new" "$site/sw.js"
 echo "build_web: the page is in $site (zek.wasm $(stat -c %s "$site/zek.wasm") bytes, zek.js $(stat -c %s "$site/zek.js") bytes)"

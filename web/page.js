@@ -261,6 +261,23 @@
     ShowSidePanel();
   }
 
+  // "Clear results" asks first, on the page itself (a dialog box may be refused
+  // where the page is framed), and says how many rows would go.
+  function AskToClearResults() {
+    const count = StoredResults().rows.length;
+    document.getElementById("results-confirm-text").textContent =
+      "Delete " + (count === 1 ? "the one result" : "all " + count + " results") + " kept in this browser?";
+    document.getElementById("results-clear").hidden = true;
+    document.getElementById("results-confirm").hidden = false;
+    document.getElementById("results-clear-no").focus({ preventScroll: true });
+  }
+
+  function CloseClearQuestion() {
+    document.getElementById("results-clear").hidden = false;
+    document.getElementById("results-confirm").hidden = true;
+    FocusCanvas();
+  }
+
   function ClearResults() {
     try {
       window.localStorage.removeItem(resultsKey);
@@ -274,15 +291,8 @@
   function ShowSidePanel() {
     const side = document.getElementById("side");
     const wasHidden = side.hidden;
-    side.hidden = document.getElementById("exercise").hidden && document.getElementById("results").hidden;
-    document.body.classList.toggle("with-side", !side.hidden);
+    side.hidden = ["exercise", "results", "maps"].every((id) => document.getElementById(id).hidden);
     if (side.hidden !== wasHidden) FitCanvas();
-  }
-
-  // The room the side panel takes from the canvas.
-  function SidePanelWidth() {
-    const side = document.getElementById("side");
-    return side.hidden ? 0 : side.offsetWidth;
   }
 
   // ---- Keys, exactly as the desktop window delivers them ----
@@ -323,6 +333,12 @@
     if (key === null) return;
     event.preventDefault();
     event.stopPropagation();
+    QueueKey(key);
+  }
+
+  // A key for the trainer, typed or tapped on the on-screen keys: both go this one way.
+  function QueueKey(key) {
+    if (testSession || programEnded) return;
     if (keyQueue.length >= keyQueueCapacity) return;  // as the console's own buffer does
     keyQueue.push(key);
     if (wakeSleeper) wakeSleeper();
@@ -382,17 +398,26 @@
   // ---- Layout: at the chosen proportions and as large as the window allows ----
 
   // A whole multiple of 640 device pixels keeps every column of the screen
-  // equally wide; it is taken when it fills most of the room, else the canvas
+  // equally wide; it is taken when it fills nearly all the room, else the canvas
   // fills the room and columns differ by a device pixel.
-  const smallestFillForWholeSteps = 0.8;
+  const smallestFillForWholeSteps = 0.95;
   // Width over height of the picture as shown: pixels 1.25 times as tall as
   // wide (1280x875) so the instrument is round, or the classic 4:3 (1280x960).
   const shownRatio = aspect === "4:3" ? 1280 / 960 : 1280 / 875;
 
+  // The canvas fills its stage (the grid cell the layout gives it in
+  // index.html) at the shown proportions. On an upright screen the stage is as
+  // high as the canvas, which is then as wide as the page, but never so high
+  // that the top bar and the on-screen keys leave the first screen.
   function FitCanvas() {
-    const chrome = document.getElementById("top").offsetHeight + document.getElementById("hint").offsetHeight;
-    const availableWidth = Math.max(1, window.innerWidth - 16 - SidePanelWidth());
-    const availableHeight = Math.max(1, window.innerHeight - chrome - 24);
+    const stage = document.getElementById("stage");
+    const style = getComputedStyle(stage);
+    const padding = (side) => parseFloat(style["padding" + side]) || 0;
+    const availableWidth = Math.max(1, stage.clientWidth - padding("Left") - padding("Right"));
+    const upright = window.matchMedia("(max-aspect-ratio: 1/1)").matches;
+    const otherRows = document.getElementById("top").offsetHeight + document.getElementById("touch-keys").offsetHeight;
+    const availableHeight = Math.max(1, upright ? window.innerHeight - otherRows - padding("Top") - padding("Bottom")
+                                                : stage.clientHeight - padding("Top") - padding("Bottom"));
     const ratio = window.devicePixelRatio || 1;
     let width = Math.min(availableWidth, availableHeight * shownRatio);
     const steps = Math.floor(width * ratio / screenWidth);
@@ -474,8 +499,14 @@
   function RecordLine(line) { recordingLines.push(line); }
 
   const two = (n) => String(n).padStart(2, "0");
-  // zek-2026-12-22-1430: the session's local date and the time it started.
-  const sessionStamp = "zek-" + SessionDate() + "-" + two(loaded.getHours()) + two(loaded.getMinutes());
+  // zek-Lt-Kim-2026-12-22-1430: the student's name as it stands (letters and
+  // digits, anything else a dash; left out when there is none), the session's
+  // local date and the time it started, so two students' files never collide.
+  function SessionStamp() {
+    const name = StudentName().normalize("NFC").replace(/[^\p{L}\p{N}]+/gu, "-").replace(/^-+|-+$/g, "")
+      .slice(0, 40).replace(/-+$/, "");
+    return "zek-" + (name ? name + "-" : "") + SessionDate() + "-" + two(loaded.getHours()) + two(loaded.getMinutes());
+  }
 
   // The link is made at the moment of the click, so it holds every line so far.
   const downloadLink = document.getElementById("download-recording");
@@ -484,7 +515,7 @@
     if (recordingUrl !== null) URL.revokeObjectURL(recordingUrl);
     recordingUrl = URL.createObjectURL(new Blob(recordingLines, { type: "text/plain" }));
     downloadLink.href = recordingUrl;
-    downloadLink.download = sessionStamp + ".zekrec";
+    downloadLink.download = SessionStamp() + ".zekrec";
   });
 
   // After each run: a link to its debrief map.
@@ -492,10 +523,12 @@
   function DebriefMap(run, svg) {
     const link = document.createElement("a");
     link.href = URL.createObjectURL(new Blob([svg], { type: "image/svg+xml" }));
-    link.download = sessionStamp + "-run-" + run + "-debrief.svg";
+    link.download = SessionStamp() + "-run-" + run + "-debrief.svg";
     link.textContent = "Run " + run + " debrief map";
     link.className = "debrief-link";
-    debriefLinks.append(" ", link);
+    debriefLinks.append(link);
+    document.getElementById("maps").hidden = false;
+    ShowSidePanel();
   }
 
   // ---- The end ----
@@ -532,6 +565,12 @@
     studentName: StudentName,
     recordLine: RecordLine,
     debriefMap: DebriefMap,
+    // For the on-screen keys (touch_keys.js): what the program waits for
+    // ("number", "text", "key", "flight", "none"), a key to queue as if typed,
+    // and a new fit of the canvas when the keys take or give back room.
+    awaiting: function (what) { if (window.zekTouchKeys) window.zekTouchKeys.awaiting(what); },
+    pressKey: QueueKey,
+    fitCanvas: FitCanvas,
   };
 
   canvas.addEventListener("keydown", OnKeyDown);
@@ -542,7 +581,13 @@
   });
   window.addEventListener("focus", FocusCanvas);
   window.addEventListener("resize", FitCanvas);
-  document.getElementById("results-clear").addEventListener("click", ClearResults);
+  document.getElementById("results-clear").addEventListener("click", AskToClearResults);
+  document.getElementById("results-clear-yes").addEventListener("click", function () {
+    ClearResults();
+    CloseClearQuestion();
+  });
+  document.getElementById("results-clear-no").addEventListener("click", CloseClearQuestion);
+  if (window.zekTouchKeys) window.zekTouchKeys.attach(window.zekPage);
   ShowResults();
   FitCanvas();
   FocusCanvas();
@@ -557,6 +602,14 @@
     }
     programEnded = true;
     status.textContent = "The trainer did not start: " + refusal;
+    return;
+  }
+
+  // From the file system the browser will not hand the program its wasm: say how to open the page instead.
+  if (window.location.protocol === "file:") {
+    programEnded = true;
+    status.textContent = "Opened as a file the trainer cannot start: serve this folder (e.g. python3 -m http.server) " +
+                         "and open its address, or use the trainer's web site.";
     return;
   }
 

@@ -65,6 +65,13 @@ void WaitForHost(double deadline) {
   request.showCursor = c.inputCursorShown;
   request.cursorRow = c.inputCursorRow;
   request.cursorColumn = c.inputCursorColumn;
+  if (c.inputCursorShown) {
+    request.keys = c.inputCursorKeys;
+  } else if (c.tickState == TickState::On) {
+    request.keys = KeysWanted::Flight;
+  } else {
+    request.keys = std::isinf(deadline) ? KeysWanted::Any : KeysWanted::None;
+  }
   host.Wait(request);
   RunTickIfDue();
 }

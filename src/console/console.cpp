@@ -183,6 +183,7 @@ void SetCommandLineText(std::string_view text) {
 void ShowInputCursor(int row, int column) {
   ConsoleState& c = Console();
   c.inputCursorShown = true;
+  c.inputCursorKeys = KeysWanted::Number;  // digit fields; a line of input says otherwise
   c.inputCursorRow = std::clamp(row, 1, textRows);
   c.inputCursorColumn = std::clamp(column, 1, textColumns);
 }

@@ -39,6 +39,7 @@ struct ConsoleState {
   std::deque<std::string> keys;
   bool inputCursorShown = false;
   int inputCursorRow = 1, inputCursorColumn = 1;
+  KeysWanted inputCursorKeys = KeysWanted::Number;  // what the open field takes
 
   std::function<void()> tickHandler;
   double tickInterval = 0;     // seconds

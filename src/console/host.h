@@ -5,6 +5,17 @@
 
 struct Screen;
 
+// The keys the program has a use for at a wait, for a host that offers keys on
+// screen (the page's on-screen keys). Only a hint: every key still reaches the
+// program as typed, and recordings do not depend on it.
+enum class KeysWanted {
+  Any,     // a page or view that goes on at any key
+  Number,  // a number is being typed: digits, point, erasing, ENTER, ESC
+  Text,    // a line of text is being typed (a yes or no answer)
+  Flight,  // the run is flying: the flight commands
+  None,    // a pause the program times itself; keys are kept for later
+};
+
 // What the console is waiting for, handed to the host with every wait.
 struct WaitRequest {
   // Host seconds (the scale of Host::Now) at which the wait ends even without a
@@ -15,6 +26,7 @@ struct WaitRequest {
   bool showCursor = false;
   int cursorRow = 1;
   int cursorColumn = 1;
+  KeysWanted keys = KeysWanted::Any;
 };
 
 // A host is the only code that knows what platform the trainer runs on. The

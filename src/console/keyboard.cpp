@@ -60,7 +60,11 @@ std::string WaitForKey() {
   return ReadKey();
 }
 
-std::string InputLine(std::string_view prompt, QuestionMark mark) {
+namespace {
+
+// One line of input; keys says what the line is for (a number or a text), for
+// hosts that offer keys on screen.
+std::string ReadLine(std::string_view prompt, QuestionMark mark, KeysWanted keys) {
   if (Console().tickRunning) return "";  // the handler never waits
   PrintText(prompt);
   if (mark == QuestionMark::Shown) PrintText("? ");
@@ -73,6 +77,7 @@ std::string InputLine(std::string_view prompt, QuestionMark mark) {
     } else {
       ShowInputCursor(c.cursorRow, c.cursorColumn);
     }
+    Console().inputCursorKeys = keys;
     std::string key;
     try {
       key = WaitForKey();
@@ -113,6 +118,10 @@ std::string InputLine(std::string_view prompt, QuestionMark mark) {
   NewLine();
   return line;
 }
+
+}  // namespace
+
+std::string InputLine(std::string_view prompt, QuestionMark mark) { return ReadLine(prompt, mark, KeysWanted::Text); }
 
 float AnswerNumber(std::string_view answer) {
   std::size_t i = 0;
@@ -155,6 +164,8 @@ std::string AnswerText(std::string_view answer) {
   return std::string(text.substr(0, last == std::string_view::npos ? 0 : last + 1));
 }
 
-float InputNumber(std::string_view prompt, QuestionMark mark) { return AnswerNumber(InputLine(prompt, mark)); }
+float InputNumber(std::string_view prompt, QuestionMark mark) {
+  return AnswerNumber(ReadLine(prompt, mark, KeysWanted::Number));
+}
 
 std::string InputText(std::string_view prompt, QuestionMark mark) { return AnswerText(InputLine(prompt, mark)); }

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/console_state.h"
@@ -183,6 +184,34 @@ TEST_F(ConsoleTest, InputTextTakesTheTextOfTheAnswer) {
   host.TypeEach(0, " n, maybe\r");
   EXPECT_EQ(InputText("Again", QuestionMark::Shown), "n");
   EXPECT_EQ(RowText(1), "Again?  n, maybe");
+}
+
+// Each wait tells the host what the program has a use for, so that keys on a
+// touch screen can offer just those: a number, a line of text, any key, the
+// flight commands, or nothing during a timed pause.
+TEST_F(ConsoleTest, EveryWaitSaysWhichKeysTheProgramWants) {
+  host.TypeEach(0, "7\r");
+  InputNumber("Airspeed", QuestionMark::Shown);
+  host.TypeEach(1, "y\r");
+  InputLine("Again", QuestionMark::Shown);
+  host.TypeAt(2, "x");
+  WaitForKey();
+  Delay(1);
+  InstallTick(1, [] {});
+  TickOn();
+  ReadKey();
+  ShowInputCursor(24, 1);
+  ReadKey();
+  HideInputCursor();
+  TickOff();
+
+  std::vector<KeysWanted> seen;
+  for (const WaitRequest& wait : host.waits) {
+    if (seen.empty() || seen.back() != wait.keys) seen.push_back(wait.keys);
+  }
+  const std::vector<KeysWanted> expected = {KeysWanted::Number, KeysWanted::Text, KeysWanted::Any,
+                                            KeysWanted::None,   KeysWanted::Flight, KeysWanted::Number};
+  EXPECT_EQ(seen, expected);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ command -v npm >/dev/null 2>&1 || fail "npm is not installed (bash tools/deps.sh
 
 # The page, built from the sources as they stand now.
 bash "$source_dir/tools/build_web.sh" "$web_build" || fail "the web page did not build"
-for file in index.html page.js zek.js zek.wasm; do
+for file in index.html page.js touch_keys.js zek.js zek.wasm; do
   [ -s "$web_build/site/$file" ] || fail "the site lacks $file"
 done
 

@@ -719,8 +719,15 @@ async function CheckExerciseLinks(browser, base, options) {
       }
     }
 
-    // Clearing empties the table and the storage.
+    // "Clear results" asks first: kept on "Keep", gone on "Delete".
     await page.click("#results-clear");
+    const asked = await page.evaluate(() => ({ question: document.getElementById("results-confirm-text").textContent,
+                                               shown: !document.getElementById("results-confirm").hidden }));
+    if (!asked.shown || !asked.question.includes("all 2 results")) Fail("\"Clear results\" did not ask first: " + JSON.stringify(asked));
+    await page.click("#results-clear-no");
+    if ((await ResultsTable(page)).rows.length !== 2) Fail("\"Keep\" after \"Clear results\" did not keep the results");
+    await page.click("#results-clear");
+    await page.click("#results-clear-yes");
     const cleared = await ResultsTable(page);
     const stored = await page.evaluate(() => window.localStorage.getItem("zek.results"));
     if (cleared.shown || cleared.rows.length !== 0 || stored !== null) Fail("clearing the results left " + JSON.stringify({ cleared, stored }));

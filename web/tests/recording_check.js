@@ -125,7 +125,7 @@ async function CheckRecordingDownload(browser, base, options, tools) {
   });
   if (map === null) {
     Fail("recording: no debrief map link after the run");
-  } else if (!/^zek-\d{4}-\d\d-\d\d-\d{4}-run-1-debrief\.svg$/.test(map.name) || !map.svg.includes("<svg") ||
+  } else if (!/^zek-Capt-Ng-\d{4}-\d\d-\d\d-\d{4}-run-1-debrief\.svg$/.test(map.name) || !map.svg.includes("<svg") ||
              !map.svg.includes("Distance from fix") || !map.svg.includes("Capt. Ng")) {
     Fail("recording: the debrief map link " + JSON.stringify(map.text) + " (" + map.name + ") is not run 1's map for Capt. Ng");
   }
@@ -136,10 +136,11 @@ async function CheckRecordingDownload(browser, base, options, tools) {
   const after = await Download(page, work, "after.zekrec");
   await page.close();
 
-  // The files: named by date and time; the first a beginning of the second; the name kept.
+  // The files: named by the student (as the field stands) and the session's date and time;
+  // the first a beginning of the second; the name kept.
   for (const download of [during, after]) {
-    if (!/^zek-\d{4}-\d\d-\d\d-\d{4}\.zekrec$/.test(download.suggested)) {
-      Fail("recording: the download is named " + JSON.stringify(download.suggested) + ", not zek-YYYY-MM-DD-HHMM.zekrec");
+    if (!/^zek-Capt-Ng-\d{4}-\d\d-\d\d-\d{4}\.zekrec$/.test(download.suggested)) {
+      Fail("recording: the download is named " + JSON.stringify(download.suggested) + ", not zek-Capt-Ng-YYYY-MM-DD-HHMM.zekrec");
     }
   }
   const duringText = fs.readFileSync(during.file, "latin1");

@@ -7,7 +7,8 @@ const http = require("http");
 const path = require("path");
 const { chromium } = require("playwright-core");
 
-const contentTypes = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+const contentTypes = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+                       ".svg": "image/svg+xml", ".png": "image/png", ".webmanifest": "application/manifest+json" };
 
 function ServeSite(site) {
   const root = path.resolve(site);

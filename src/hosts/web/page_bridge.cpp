@@ -76,6 +76,10 @@ EM_ASYNC_JS(void, zek_page_yield, (), {
   await new Promise(function(wake) { setTimeout(wake, 0); });
 });
 
+EM_JS(void, zek_page_awaiting, (const char* what), {
+  Module["zekPage"].awaiting(UTF8ToString(what));
+});
+
 EM_JS(void, zek_page_ended, (int status, const char* reason), {
   Module["zekPage"].ended(status, UTF8ToString(reason));
 });
@@ -155,6 +159,8 @@ void PageSleep(double milliseconds, BlinkCursor cursor, int row, int column) {
 }
 
 void PageYield() { zek_page_yield(); }
+
+void PageAwaiting(const char* what) { zek_page_awaiting(what); }
 
 void PageEnded(int status, const std::string& reason) { zek_page_ended(status, reason.c_str()); }
 

@@ -41,6 +41,10 @@ bool PageTakeKey(std::string& key);
 enum class BlinkCursor { No, Yes };
 void PageSleep(double milliseconds, BlinkCursor cursor, int row, int column);
 
+// Tells the page what the program waits for ("number", "text", "key",
+// "flight", "none"), so that its on-screen keys offer the keys of the moment.
+void PageAwaiting(const char* what);
+
 // Lets the browser run its queued work, for a moment, before the program goes on.
 void PageYield();
 

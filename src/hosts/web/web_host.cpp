@@ -15,6 +15,18 @@ namespace {
 // browser draw and deliver keys this often.
 constexpr double longestStretchWithoutYield = 0.05;  // seconds
 
+// The page's name for what a wait wants, for its on-screen keys.
+const char* KeysWantedName(KeysWanted keys) {
+  switch (keys) {
+    case KeysWanted::Number: return "number";
+    case KeysWanted::Text: return "text";
+    case KeysWanted::Flight: return "flight";
+    case KeysWanted::None: return "none";
+    case KeysWanted::Any: break;
+  }
+  return "key";
+}
+
 }  // namespace
 
 void ConvertToCanvasFrame(const Screen& screen, CanvasFrame& frame) {
@@ -45,6 +57,11 @@ bool WebHost::TakePageKeys() {
 }
 
 void WebHost::Wait(const WaitRequest& request) {
+  if (!keysTold_ || request.keys != keysShown_) {
+    PageAwaiting(KeysWantedName(request.keys));
+    keysShown_ = request.keys;
+    keysTold_ = true;
+  }
   WaitOnPage(request);
   const std::string student = PageStudentName();
   if (student != Session().student) Session().student = student;

@@ -26,5 +26,8 @@ class WebHost : public Host {
   void WaitOnPage(const WaitRequest& request);
 
   CanvasFrame frame_{};
+  // What the page was last told the program waits for.
+  KeysWanted keysShown_ = KeysWanted::None;
+  bool keysTold_ = false;
   double lastYield_ = 0;
 };
