@@ -34,6 +34,8 @@
 #include "hosts/headless/script.h"
 #include "hosts/window_loader.h"
 #include "pages/exercise_page.h"
+#include "server/class_server.h"
+#include "server/class_store.h"
 
 namespace {
 
@@ -156,7 +158,20 @@ int main(int argc, char** argv) {
   if (const int status = ReadOptions(argc, argv, options); status >= 0) return status;
   try {
     if (options.link) return PrintExerciseLinks(*options.link, options.site.value_or(defaultExerciseSite));
-    if (options.debrief) return RunClassDebrief(*options.debrief, options.words, ReplayRecordingForDebrief);
+    if (options.serve) {
+      ServeOptions serve;
+      serve.folder = *options.serve;
+      serve.exercises = options.exercises;
+      if (options.listen) serve.listen = *options.listen;
+      serve.page = options.page.value_or("");
+      return RunClassServer(serve);
+    }
+    if (options.exercises.size() > 1) return RefuseUsage("--exercise is given twice (only --serve takes several)");
+    if (options.debrief) {
+      for (const std::string& word : options.words)
+        if (IsClassFolder(word)) return RunClassDebriefWithClasses(*options.debrief, options.words);
+      return RunClassDebrief(*options.debrief, options.words, ReplayRecordingForDebrief);
+    }
     const ShownAspect aspect = options.aspect.value_or(ShownAspect::Round);
     if (options.replay) {
       if (options.headless)

@@ -100,10 +100,16 @@ constexpr OptionRow optionTable[] = {
      "show the picture at the classic 4:3 proportions instead of with\n"
      "round instruments (window; headless: the script's picture command)",
      TakeAspect},
-    {"--exercise", "", "FILE", OptionValue::FileName, windowRun | headlessRun, "", "exercise.toml",
+    // --serve takes one for each exercise of the class; the others take one (main refuses a second).
+    {"--exercise", "", "FILE", OptionValue::FileName, windowRun | headlessRun | classServer, "", "exercise.toml",
      "fly the exercise of a TOML file in place of random ones; given a\n"
      "folder, choose one of its exercises from a list first",
-     [](const std::string& v, Options& o) { o.exercise = v; return goOn; }},
+     [](const std::string& v, Options& o) {
+       if (!o.exercise) o.exercise = v;
+       o.exercises.push_back(v);
+       return goOn;
+     },
+     true},
     {"--results", "", "FILE", OptionValue::FileName, windowRun | headlessRun, "", "results.csv",
      "append a CSV row per run to FILE (the header when it is new)",
      [](const std::string& v, Options& o) { o.results = v; return goOn; }},
@@ -131,6 +137,18 @@ constexpr OptionRow optionTable[] = {
      [](const std::string& v, Options& o) { o.link = v; return goOn; }},
     {"--site", "", "URL", OptionValue::Other, exerciseLink, "", "https://example.org/zek/index.html",
      "with --link: the page's address (default index.html)", TakeSite},
+    {"--serve", "", "CLASSDIR", OptionValue::FolderName, classServer, "", "class",
+     "run the class's server: students fly the page from their browsers\n"
+     "and the instructor watches them on the board; CLASSDIR keeps the class\n"
+     "(--exercise may be given once for each exercise of the class)",
+     [](const std::string& v, Options& o) { o.serve = v; return goOn; }},
+    {"--listen", "", "ADDRESS:PORT", OptionValue::Other, classServer, "", "127.0.0.1:0",
+     "with --serve: where it listens (default 0.0.0.0:8038, every IPv4\n"
+     "network of the machine; 192.168.1.20:8038 keeps it to one)",
+     [](const std::string& v, Options& o) { o.listen = v; return goOn; }},
+    {"--page", "", "DIR", OptionValue::FolderName, classServer, "", "site",
+     "with --serve: the built web page to serve (default: the installed one)",
+     [](const std::string& v, Options& o) { o.page = v; return goOn; }},
     {"--help", "-h", "", OptionValue::None, everyFrontEnd, "", "", "print this help and exit", PrintHelp},
     {"--version", "-V", "", OptionValue::None, everyFrontEnd, "", "",
      "print the version and the licence and exit", PrintVersion},
@@ -141,6 +159,8 @@ constexpr std::string_view debriefReplays = "it replays the recordings it is giv
 constexpr std::string_view linkAlone = "it prints the link of the exercise file and runs nothing";
 
 // Looked at in this order: the first that applies is the one reported.
+constexpr std::string_view serverFlies = "the students fly in their browsers";
+
 constexpr OptionRule optionRules[] = {
     // A link is made from the exercise file alone: nothing is run.
     {Kind::CannotGoWith, {"--link", "--headless"}, {}, linkAlone},
@@ -156,8 +176,25 @@ constexpr OptionRule optionRules[] = {
     {Kind::CannotGoWith, {"--link", "--pictures"}, {}, linkAlone},
     {Kind::CannotGoWith, {"--link", "--every"}, {}, linkAlone},
     {Kind::CannotGoWith, {"--link", "--debrief"}, {}, linkAlone},
+    {Kind::CannotGoWith, {"--link", "--serve"}, {}, linkAlone},
     {Kind::CannotGoWith, {"--link", commandLineText}, {}, linkAlone},
     {Kind::Other, {"--site"}, {"--link"}, "--site needs --link FILE"},
+    // The class's server opens no window and flies nothing itself.
+    {Kind::CannotGoWith, {"--serve", "--debrief"}, {}, serverFlies},
+    {Kind::CannotGoWith, {"--serve", "--headless"}, {}, serverFlies},
+    {Kind::CannotGoWith, {"--serve", "--fullscreen"}, {}, serverFlies},
+    {Kind::CannotGoWith, {"--serve", "--aspect"}, {}, serverFlies},
+    {Kind::CannotGoWith, {"--serve", "--script"}, {}, serverFlies},
+    {Kind::CannotGoWith, {"--serve", "--clock"}, {}, serverFlies},
+    {Kind::CannotGoWith, {"--serve", "--student"}, {}, serverFlies},
+    {Kind::CannotGoWith, {"--serve", "--record"}, {}, serverFlies},
+    {Kind::CannotGoWith, {"--serve", "--replay"}, {}, serverFlies},
+    {Kind::CannotGoWith, {"--serve", "--pictures"}, {}, serverFlies},
+    {Kind::CannotGoWith, {"--serve", "--every"}, {}, serverFlies},
+    {Kind::CannotGoWith, {"--serve", "--results"}, {}, serverFlies},
+    {Kind::Other, {"--serve", commandLineText}, {}, "--serve takes no command-line text (zek --serve CLASSDIR)"},
+    {Kind::Other, {"--listen"}, {"--serve"}, "--listen needs --serve CLASSDIR"},
+    {Kind::Other, {"--page"}, {"--serve"}, "--page needs --serve CLASSDIR"},
     // A debrief replays recordings: nothing else is run, and no window opens.
     {Kind::CannotGoWith, {"--debrief", "--headless"}, {}, debriefReplays},
     {Kind::CannotGoWith, {"--debrief", "--fullscreen"}, {}, debriefReplays},
@@ -302,7 +339,8 @@ int ReadOptions(int argc, char** argv, Options& options) {
     if (row == nullptr) return RefuseUsage("unknown option " + ShownText(name) + " (see zek --help)");
 
     // An option with a value is given once; one without may be repeated.
-    if (takesValue && options.Given(row->name)) return RefuseUsage(std::string(row->name) + " is given twice");
+    if (takesValue && !row->repeatable && options.Given(row->name))
+      return RefuseUsage(std::string(row->name) + " is given twice");
     if (row->value == OptionValue::FileName || row->value == OptionValue::FolderName)
       if (const int status = CheckName(*row, value); status != goOn) return status;
     if (const int status = row->take(value, options); status != goOn) return status;

@@ -221,35 +221,40 @@ std::vector<ReplayedRecording> FindRecordings(const std::vector<std::string>& ar
   return found;
 }
 
+namespace {
+
+// A run counts once its report is shown (a session may end on it); the
+// closing view completes the record. A run still in flight where the
+// recording stops counts too, as unfinished.
+class Runs : public RunWatcher {
+ public:
+  void RunStarted(const RunRecord& run) override { current = run; inFlight = true; }
+  void RunTicked(const RunRecord& run) override { current = run; }
+  void RunReported(const RunRecord& run) override {
+    inFlight = false;
+    runs.push_back(run);
+  }
+  void RunViewShown(const RunRecord& run) override { Complete(run); }
+  void RunEnded(const RunRecord& run) override { Complete(run); }
+  void Complete(const RunRecord& run) {
+    if (!runs.empty() && runs.back().number == run.number) runs.back() = run;
+  }
+  void RecordingStopped() {
+    if (!inFlight || current.path.empty()) return;
+    current.ending = RunEnding::Unfinished;
+    current.missDistance = current.path.back().rangeToFix;
+    current.secondsFlown = current.path.back().secondsFlown;
+    runs.push_back(current);
+    inFlight = false;
+  }
+  RunRecord current;
+  bool inFlight = false;
+  std::vector<RunRecord> runs;
+};
+
+}  // namespace
+
 ReplayedRecording ReplayRecordingForDebrief(const std::string& path) {
-  // A run counts once its report is shown (a session may end on it); the
-  // closing view completes the record. A run still in flight where the
-  // recording stops counts too, as unfinished.
-  class Runs : public RunWatcher {
-   public:
-    void RunStarted(const RunRecord& run) override { current = run; inFlight = true; }
-    void RunTicked(const RunRecord& run) override { current = run; }
-    void RunReported(const RunRecord& run) override {
-      inFlight = false;
-      runs.push_back(run);
-    }
-    void RunViewShown(const RunRecord& run) override { Complete(run); }
-    void RunEnded(const RunRecord& run) override { Complete(run); }
-    void Complete(const RunRecord& run) {
-      if (!runs.empty() && runs.back().number == run.number) runs.back() = run;
-    }
-    void RecordingStopped() {
-      if (!inFlight || current.path.empty()) return;
-      current.ending = RunEnding::Unfinished;
-      current.missDistance = current.path.back().rangeToFix;
-      current.secondsFlown = current.path.back().secondsFlown;
-      runs.push_back(current);
-      inFlight = false;
-    }
-    RunRecord current;
-    bool inFlight = false;
-    std::vector<RunRecord> runs;
-  };
   Runs watched;
   RecordingHeader header;
   ReplayedRecording result;
@@ -261,6 +266,31 @@ ReplayedRecording ReplayRecordingForDebrief(const std::string& path) {
   if (!result.stoppedEarly.empty()) watched.RecordingStopped();
   result.student = header.session.student;
   result.date = header.session.date;
+  result.runs = std::move(watched.runs);
+  return result;
+}
+
+ReplayedRecording ReplayRecordingTextForDebrief(const std::string& name, std::string_view text) {
+  ReplayedRecording result;
+  result.source = name;
+  Recording recording;
+  std::string problem;
+  if (!ParseRecording(text, recording, problem)) {
+    result.error = "recording " + ShownText(name) + " " + problem;
+    return result;
+  }
+  Runs watched;
+  ReplayOptions options;
+  options.watcher = &watched;
+  const ReplayOutcome outcome = ReplayRecording(recording, name, options);
+  if (!outcome.error.empty()) {
+    result.error = outcome.error;
+    return result;
+  }
+  result.stoppedEarly = outcome.stoppedEarly;
+  if (!result.stoppedEarly.empty()) watched.RecordingStopped();
+  result.student = recording.header.session.student;
+  result.date = recording.header.session.date;
   result.runs = std::move(watched.runs);
   return result;
 }
@@ -335,7 +365,11 @@ void ReplayRecordings(std::vector<ReplayedRecording>& recordings, const ReplayOn
 
 int RunClassDebrief(const std::string& outdir, const std::vector<std::string>& arguments,
                     const ReplayOneRecording& replay) {
-  std::vector<ReplayedRecording> recordings = FindRecordings(arguments);
+  return RunClassDebriefOf(outdir, FindRecordings(arguments), replay);
+}
+
+int RunClassDebriefOf(const std::string& outdir, std::vector<ReplayedRecording> recordings,
+                      const ReplayOneRecording& replay) {
   ReplayRecordings(recordings, replay, DebriefWorkers());
   bool refused = false;
   for (const ReplayedRecording& recording : recordings) {

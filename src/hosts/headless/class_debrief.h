@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "debrief/class_site.h"
@@ -19,6 +20,9 @@ using ReplayOneRecording = std::function<ReplayedRecording(const std::string& pa
 // it, with the student and date it names: the replay the debrief uses.
 ReplayedRecording ReplayRecordingForDebrief(const std::string& path);
 
+// The same replay of a recording held in memory (text), named name in its messages.
+ReplayedRecording ReplayRecordingTextForDebrief(const std::string& name, std::string_view text);
+
 // Replays every recording not yet refused, in up to `workers` processes at once
 // (each replay has the program to itself), and gives the results in the order
 // of the list. A worker that ends without an answer leaves its recordings
@@ -32,3 +36,7 @@ int DebriefWorkers();
 // error; 2 if any was refused or the site could not be written, else 0.
 int RunClassDebrief(const std::string& outdir, const std::vector<std::string>& arguments,
                     const ReplayOneRecording& replay);
+
+// The same for a list already found (entries with an error are refused as they stand).
+int RunClassDebriefOf(const std::string& outdir, std::vector<ReplayedRecording> recordings,
+                      const ReplayOneRecording& replay);
