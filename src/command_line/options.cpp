@@ -1,12 +1,15 @@
 // The table of zek's options and the reading of the command line from it.
 #include "command_line/options.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 
 #include "console/program_version.h"
 #include "console/shown_text.h"
 #include "exercise/exercise_link.h"
+#include "exercise/session_inputs.h"
 #include "flow/driver.h"
 #include "hosts/headless/script.h"
 
@@ -15,7 +18,7 @@ namespace {
 constexpr int usageError = 2;
 constexpr int goOn = -1;
 constexpr double shortestPictureInterval = 0.05;
-constexpr std::size_t longestStudentName = 100;
+constexpr long mostJobs = 256;
 // --help's columns: the option and its value, then its text from this column on.
 constexpr std::size_t helpIndent = 2;
 constexpr std::size_t helpTextColumn = 21;
@@ -60,7 +63,10 @@ int TakeClock(const std::string& value, Options& options) {
 int TakeStudent(const std::string& value, Options& options) {
   if (HasControlCharacter(value))
     return RefuseUsage("--student takes a name without control characters, not '" + ShownText(value) + "'");
-  if (value.size() > longestStudentName) return RefuseUsage("--student takes a name of at most 100 characters");
+  if (CharacterCount(value) > longestStudentName)
+    return RefuseUsage("--student takes a name of at most " + std::to_string(longestStudentName) + " characters");
+  if (const std::string problem = NameProblem(value, longestStudentName); !problem.empty())
+    return RefuseUsage("--student: the name '" + ShownText(value) + "' " + problem);
   options.student = value;
   return goOn;
 }
@@ -73,11 +79,29 @@ int TakeSite(const std::string& value, Options& options) {
   return goOn;
 }
 
+int TakeJobs(const std::string& value, Options& options) {
+  char* end = nullptr;
+  errno = 0;
+  const long jobs = value.empty() || value[0] == '-' || value[0] == '+' ? 0 : std::strtol(value.c_str(), &end, 10);
+  if (errno != 0 || end == nullptr || *end != '\0' || jobs < 1 || jobs > mostJobs)
+    return RefuseUsage("--jobs needs a whole number of recordings replayed at once, 1 to " + std::to_string(mostJobs) +
+                       ", not '" + ShownText(value) + "'");
+  options.jobs = static_cast<int>(jobs);
+  return goOn;
+}
+
 int TakeEvery(const std::string& value, Options& options) {
   double seconds = 0;
   if (!ParseDecimalSeconds(value, seconds) || seconds < shortestPictureInterval)
     return RefuseUsage("--every needs seconds of session time, a number >= 0.05 such as 10, not '" + ShownText(value) + "'");
   options.every = seconds;
+  return goOn;
+}
+
+int TakeFormat(const std::string& value, Options& options) {
+  CourseFormat format{};
+  if (!ParseCourseFormat(value, format)) return RefuseUsage("--format takes cmi5 or scorm12, not '" + ShownText(value) + "'");
+  options.format = format;
   return goOn;
 }
 
@@ -137,6 +161,10 @@ constexpr OptionRow optionTable[] = {
      [](const std::string& v, Options& o) { o.link = v; return goOn; }},
     {"--site", "", "URL", OptionValue::Other, exerciseLink, "", "https://example.org/zek/index.html",
      "with --link: the page's address (default index.html)", TakeSite},
+    {"--jobs", "", "N", OptionValue::Other, classDebrief, "--debrief", "4",
+     "with --debrief: replay N recordings at once (default: one per\n"
+     "processor this process may use; fewer when memory is short)",
+     TakeJobs},
     {"--serve", "", "CLASSDIR", OptionValue::FolderName, classServer, "", "class",
      "run the class's server: students fly the page from their browsers\n"
      "and the instructor watches them on the board; CLASSDIR keeps the class\n"
@@ -146,8 +174,15 @@ constexpr OptionRow optionTable[] = {
      "with --serve: where it listens (default 0.0.0.0:8038, every IPv4\n"
      "network of the machine; 192.168.1.20:8038 keeps it to one)",
      [](const std::string& v, Options& o) { o.listen = v; return goOn; }},
-    {"--page", "", "DIR", OptionValue::FolderName, classServer, "", "site",
-     "with --serve: the built web page to serve (default: the installed one)",
+    {"--course", "", "OUT.zip", OptionValue::FileName, coursePackage, "", "course.zip",
+     "write a course package for a learning management system: the web\n"
+     "page and one unit per exercise file named after the options",
+     [](const std::string& v, Options& o) { o.course = v; return goOn; }},
+    {"--format", "", "FORMAT", OptionValue::Other, coursePackage, "", "scorm12",
+     "with --course: cmi5 (the default) or scorm12 (SCORM 1.2)", TakeFormat},
+    {"--page", "", "DIR", OptionValue::FolderName, classServer | coursePackage, "", "site",
+     "with --serve or --course: the built web page to serve or to pack\n"
+     "(default: the installed one)",
      [](const std::string& v, Options& o) { o.page = v; return goOn; }},
     {"--help", "-h", "", OptionValue::None, everyFrontEnd, "", "", "print this help and exit", PrintHelp},
     {"--version", "-V", "", OptionValue::None, everyFrontEnd, "", "",
@@ -157,6 +192,7 @@ constexpr OptionRow optionTable[] = {
 using Kind = OptionRule::Kind;
 constexpr std::string_view debriefReplays = "it replays the recordings it is given";
 constexpr std::string_view linkAlone = "it prints the link of the exercise file and runs nothing";
+constexpr std::string_view courseWrites = "it writes a package of the exercises it is given";
 
 // Looked at in this order: the first that applies is the one reported.
 constexpr std::string_view serverFlies = "the students fly in their browsers";
@@ -179,6 +215,25 @@ constexpr OptionRule optionRules[] = {
     {Kind::CannotGoWith, {"--link", "--serve"}, {}, linkAlone},
     {Kind::CannotGoWith, {"--link", commandLineText}, {}, linkAlone},
     {Kind::Other, {"--site"}, {"--link"}, "--site needs --link FILE"},
+    {Kind::CannotGoWith, {"--link", "--course"}, {}, linkAlone},
+    // A course package is written from exercise files: nothing is flown.
+    {Kind::CannotGoWith, {"--course", "--headless"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--fullscreen"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--aspect"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--script"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--clock"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--student"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--record"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--replay"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--pictures"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--every"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--exercise"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--results"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--debrief"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--serve"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--listen"}, {}, courseWrites},
+    {Kind::Other, {"--course"}, {commandLineText}, "--course needs exercise files (zek --course OUT.zip EXERCISE...)"},
+    {Kind::Other, {"--format"}, {"--course"}, "--format needs --course OUT.zip"},
     // The class's server opens no window and flies nothing itself.
     {Kind::CannotGoWith, {"--serve", "--debrief"}, {}, serverFlies},
     {Kind::CannotGoWith, {"--serve", "--headless"}, {}, serverFlies},
@@ -194,7 +249,7 @@ constexpr OptionRule optionRules[] = {
     {Kind::CannotGoWith, {"--serve", "--results"}, {}, serverFlies},
     {Kind::Other, {"--serve", commandLineText}, {}, "--serve takes no command-line text (zek --serve CLASSDIR)"},
     {Kind::Other, {"--listen"}, {"--serve"}, "--listen needs --serve CLASSDIR"},
-    {Kind::Other, {"--page"}, {"--serve"}, "--page needs --serve CLASSDIR"},
+    {Kind::Other, {"--page"}, {"--serve", "--course"}, "--page needs --serve CLASSDIR or --course OUT.zip"},
     // A debrief replays recordings: nothing else is run, and no window opens.
     {Kind::CannotGoWith, {"--debrief", "--headless"}, {}, debriefReplays},
     {Kind::CannotGoWith, {"--debrief", "--fullscreen"}, {}, debriefReplays},
@@ -225,6 +280,7 @@ constexpr OptionRule optionRules[] = {
      "--aspect is for the window and the script's picture command, not for --headless --replay"},
     {Kind::Other, {"--pictures"}, {"--replay"}, "--pictures needs --replay FILE (and --headless)"},
     {Kind::Other, {"--every"}, {"--pictures"}, "--every needs --pictures DIR"},
+    {Kind::Other, {"--jobs"}, {"--debrief"}, "--jobs needs --debrief OUTDIR"},
     // A run of the trainer: in the window, or headless from a script.
     {Kind::Other, {"--headless"}, {"--script", "--replay"}, "--headless needs --script FILE (or --replay FILE)"},
     {Kind::Other, {"--script"}, {"--headless"}, "--script needs --headless"},

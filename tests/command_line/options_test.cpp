@@ -54,6 +54,7 @@ const FrontEndBase frontEndBases[] = {
     {classDebrief, "the class debrief", {"--debrief", "site", "session.zekrec"}},
     {exerciseLink, "the exercise link", {"--link", "exercise.toml"}},
     {classServer, "the class server", {"--serve", "class"}},
+    {coursePackage, "a course package", {"--course", "course.zip", "exercise.toml"}},
 };
 
 bool InBase(const FrontEndBase& base, std::string_view name) {
