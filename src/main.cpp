@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "command_line/options.h"
@@ -59,6 +60,13 @@ std::string LocalDateToday() {
   char text[16];
   std::strftime(text, sizeof text, "%Y-%m-%d", &local);
   return text;
+}
+
+// The two names are one file: the same name, or the same file on disk.
+bool SameFile(const std::string& one, const std::string& other) {
+  if (one == other) return true;
+  struct stat a {}, b {};
+  return stat(one.c_str(), &a) == 0 && stat(other.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // The whole exercise file, at most a little more than an exercise may be (the
@@ -205,10 +213,18 @@ int main(int argc, char** argv) {
     }
     const ShownAspect aspect = options.aspect.value_or(ShownAspect::Round);
     if (options.replay) {
+      if (options.record && SameFile(*options.record, *options.replay))
+        return RefuseUsage("--record names the recording being replayed: give the new recording another name");
+      if (options.headless && options.takeOver) {
+        const HeadlessTakeOver takeOver{*options.takeOver, *options.script, options.record.value_or(""), aspect};
+        return RunHeadlessReplay(*options.replay, options.pictures.value_or(""),
+                                 options.every.value_or(defaultPictureInterval), takeOver);
+      }
       if (options.headless)
         return RunHeadlessReplay(*options.replay, options.pictures.value_or(""), options.every.value_or(defaultPictureInterval));
 #ifdef ZEK_WINDOW
-      return ReplayInWindowFromModule(*options.replay, options.fullscreen, aspect);
+      return ReplayInWindowFromModule(*options.replay, options.fullscreen, aspect, options.takeOver.value_or(-1),
+                                      options.record.value_or(""));
 #else
       return RefuseUsage("the desktop window is not built in this program; use --headless --replay FILE");
 #endif

@@ -26,6 +26,7 @@ struct Options {
   std::optional<std::string> replay;
   std::optional<std::string> pictures;
   std::optional<double> every;
+  std::optional<double> takeOver;
   std::optional<std::string> debrief;
   std::optional<std::string> link;
   std::optional<std::string> site;
