@@ -2,6 +2,7 @@
 #include "exercise/exercise_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -474,6 +475,23 @@ std::string ParseProblem(std::string_view description) {
 constexpr int mostKeyParts = 8;
 constexpr int mostNesting = 8;
 
+// A decimal number too small for a double's normal range (5e-324): one C++
+// library reads it as a subnormal value, another refuses it, so the desktop
+// and the page would answer apart. It is refused alike, as the page does.
+bool UnderflowingNumber(std::string_view token) {
+  if (token.find_first_of("eE.") == std::string_view::npos || token.find(':') != std::string_view::npos) return false;
+  std::string digits;
+  for (const char c : token)
+    if (c != '_') digits += c;
+  if (digits.find_first_of("123456789") == std::string::npos) return false;  // a zero
+  const std::size_t exponent = digits.find_first_of("eE");
+  if (digits.find_first_of("123456789") >= exponent) return false;  // the digits before the exponent are zeros
+  char* end = nullptr;
+  const double value = std::strtod(digits.c_str(), &end);
+  if (end != digits.c_str() + digits.size()) return false;  // not a number: the parser says what it is
+  return std::fabs(value) < std::numeric_limits<double>::min();
+}
+
 bool StructureProblem(std::string_view text, Problem& problem) {
   int line = 1;
   std::vector<char> open;   // the brackets and braces of the value being read
@@ -544,6 +562,19 @@ bool StructureProblem(std::string_view text, Problem& problem) {
       if (c == '.' && ++parts > mostKeyParts) return tooManyParts();
       if (c == ']' && inHeader) inHeader = false, inKey = false;
       if (c == '=') inKey = false;
+      continue;
+    }
+    if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.') {
+      std::size_t end = i;
+      while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_' ||
+                                   text[end] == '.' || text[end] == '+' || text[end] == '-' || text[end] == ':'))
+        ++end;
+      const std::string_view token = text.substr(i, end - i);
+      if (UnderflowingNumber(token)) {
+        problem = {line, "not TOML (floating-point: '" + std::string(token) + "' could not be interpreted as a value)"};
+        return true;
+      }
+      i = end - 1;
       continue;
     }
     if (c == '[' || c == '{') {

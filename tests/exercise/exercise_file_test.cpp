@@ -182,6 +182,10 @@ TEST(ExerciseFile, BadFilesAreRefusedNamingTheLineAndTheKey) {
       {"airspeed = ", "line 3: not TOML (key-value pair: expected value"},
       {"heading = 090", "line 3: not TOML (decimal integer: leading zeroes are prohibited; write such a value in quotes, as \"090\")"},
       {"this is not toml", "line 3: not TOML"},
+      // Numbers below a double's normal range: refused alike by every build's library.
+      {"slew = 5e-324", "line 3: not TOML (floating-point: '5e-324' could not be interpreted as a value)"},
+      {"slew = 1e-400", "line 3: not TOML (floating-point: '1e-400' could not be interpreted as a value)"},
+      {"slew = [0.000_000_1e-310]", "line 3: not TOML (floating-point: '0.000_000_1e-310' could not be interpreted"},
   };
   for (const Case& c : cases) {
     Exercise e;

@@ -66,6 +66,19 @@ async function CheckHostileLinks(browser, base, options, tools) {
     ["exercise=" + encodeURIComponent(dotted), "exercise link line 1: a key of more than 8 dotted parts"],
     ["exercise=" + encodeURIComponent("a = " + "[".repeat(8000)), "exercise link line 1: values nested more than 8 deep"],
   ];
+  // A number the parsers of the two builds might read apart: the page gives the desktop's answer.
+  const tiny = "fix = \"090/30\"\nstart = \"180/60\"\nslew = 5e-324\n";
+  const tinyFile = path.join(work, "tiny.toml");
+  fs.writeFileSync(tinyFile, tiny);
+  const tinyDesktop = childProcess.spawnSync(path.resolve(options.zek),
+                                             ["--headless", "--script", "wait.script", "--exercise", tinyFile],
+                                             { cwd: work, encoding: "utf8", timeout: 60000 });
+  const tinyPrefix = "zek: exercise " + tinyFile + " ";
+  if (tinyDesktop.status !== 2 || !tinyDesktop.stderr.startsWith(tinyPrefix)) {
+    Fail("slew = 5e-324: the desktop said " + JSON.stringify(tinyDesktop.stderr));
+  } else {
+    deep.push(["exercise=" + encodeURIComponent(tiny), "exercise link " + tinyDesktop.stderr.slice(tinyPrefix.length).trim()]);
+  }
   for (const [query, reason] of deep) {
     const probe = await OpenPage(browser, base);
     await probe.goto(base + "/index.html?" + query);
