@@ -19,6 +19,7 @@
 
 #include "command_line/options.h"
 #include "console/console.h"
+#include "console/files.h"
 #include "console/shown_picture.h"
 #include "console/shown_text.h"
 #include "exercise/exercise_file.h"
@@ -33,6 +34,8 @@
 #include "hosts/headless/script.h"
 #include "hosts/window_loader.h"
 #include "pages/exercise_page.h"
+#include "server/class_server.h"
+#include "server/class_store.h"
 
 namespace {
 
@@ -56,22 +59,11 @@ std::string LocalDateToday() {
   return text;
 }
 
-// The whole exercise file, at most a little more than an exercise may be;
-// false with the problem in error.
+// The whole exercise file, at most a little more than an exercise may be (the
+// reader then says how much it may be); false with the problem in error.
 bool ReadExerciseFile(const std::string& path, std::string& text, std::string& error) {
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (in == nullptr) {
-    error = "cannot read exercise " + ShownText(path) + ": " + std::strerror(errno);
-    return false;
-  }
-  char buffer[8192];
-  std::size_t got;
-  while (text.size() <= exerciseSizeLimit && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-    text.append(buffer, got);
-  const bool failed = std::ferror(in) != 0;
-  const std::string reason = failed ? std::strerror(errno) : "";
-  std::fclose(in);
-  if (failed) {
+  std::string reason;
+  if (ReadFileBounded(path, exerciseSizeLimit + 1, text, reason) == FileRead::Failed) {
     error = "cannot read exercise " + ShownText(path) + ": " + reason;
     return false;
   }
@@ -141,7 +133,20 @@ int main(int argc, char** argv) {
   Options options;
   if (const int status = ReadOptions(argc, argv, options); status >= 0) return status;
   try {
-    if (options.debrief) return RunClassDebrief(*options.debrief, options.words, ReplayRecordingForDebrief);
+    if (options.serve) {
+      ServeOptions serve;
+      serve.folder = *options.serve;
+      serve.exercises = options.exercises;
+      if (options.listen) serve.listen = *options.listen;
+      serve.page = options.page.value_or("");
+      return RunClassServer(serve);
+    }
+    if (options.exercises.size() > 1) return RefuseUsage("--exercise is given twice (only --serve takes several)");
+    if (options.debrief) {
+      for (const std::string& word : options.words)
+        if (IsClassFolder(word)) return RunClassDebriefWithClasses(*options.debrief, options.words, options.jobs.value_or(0));
+      return RunClassDebrief(*options.debrief, options.words, ReplayRecordingForDebrief, options.jobs.value_or(0));
+    }
     const ShownAspect aspect = options.aspect.value_or(ShownAspect::Round);
     if (options.replay) {
       if (options.headless)
@@ -169,13 +174,20 @@ int main(int argc, char** argv) {
     if (options.results) {
       log.emplace([&results](const std::string& row, ResultRow state) { results.Keep(row, state); });
     }
-    if (options.headless)
-      return RunHeadless(*options.script, options.clock.value_or(defaultClockStart), options.record.value_or(""), aspect);
+    int status;
+    if (options.headless) {
+      status = RunHeadless(*options.script, options.clock.value_or(defaultClockStart), options.record.value_or(""), aspect);
+    } else {
 #ifdef ZEK_WINDOW
-    return RunWindowFromModule(options.fullscreen, aspect, options.record.value_or(""));
+      status = RunWindowFromModule(options.fullscreen, aspect, options.record.value_or(""));
 #else
-    return RefuseUsage("the desktop window is not built in this program; use --headless --script FILE");
+      return RefuseUsage("the desktop window is not built in this program; use --headless --script FILE");
 #endif
+    }
+    log.reset();
+    results.Close();
+    // A results row that could not be written is a failure, whatever the session did.
+    return results.Failed() && status == 0 ? 2 : status;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "zek: internal error: %s\n", failure.what());
     return 1;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the trainer's web page: zek.js and zek.wasm with Emscripten, and the
 # static site (index.html, its scripts, zek.js, zek.wasm, the manifest and
-# icons, the service worker sw.js) in BUILD_DIR/site, ready for any static web
+# icons, the service worker sw.js; and the class server's board.html and
+# board.js) in BUILD_DIR/site, ready for any static web
 # server. Nothing on the page is fetched from elsewhere.
 #   build_web.sh [BUILD_DIR]     (default build-web)
 set -euo pipefail
@@ -57,13 +58,14 @@ cmake --build "$build_dir/cmake" --target zek_web
 
 site="$build_dir/site"
 mkdir -p "$site"
-cp "$source_dir/web/index.html" "$source_dir/web/manifest.webmanifest" "$source_dir/packaging/zek.svg" \
+cp "$source_dir/web/index.html" "$source_dir/web/board.html" "$source_dir/web/board.js" \
+   "$source_dir/web/manifest.webmanifest" "$source_dir/packaging/zek.svg" \
    "$build_dir/cmake/zek.js" "$build_dir/cmake/zek.wasm" "$site/"
 # The page's scripts without their lines of comment (a third of what the
 # browser would fetch); the sources keep them. No script of the page has a
 # template literal, so a line that starts with // is always a comment.
 without_comments() { sed -E '/^[[:space:]]*\/\/.*$/d' "$1"; }
-for script in page.js touch_keys.js offline.js; do
+for script in page.js touch_keys.js offline.js class_link.js; do
   without_comments "$source_dir/web/$script" >"$site/$script"
 done
 # The icon's sizes that an installed page asks for.
@@ -77,7 +79,7 @@ for size in 192 512; do
 done
 # The service worker: the site's files and a version that changes with any of
 # them, followed by its code, so that a new build replaces the old site.
-files=(index.html page.js touch_keys.js offline.js manifest.webmanifest zek.svg zek-192.png zek-512.png zek.js zek.wasm)
+files=(index.html page.js touch_keys.js offline.js class_link.js manifest.webmanifest zek.svg zek-192.png zek-512.png zek.js zek.wasm)
 version=$(cd "$site" && cat "${files[@]}" "$source_dir/web/service_worker.js" | sha256sum | cut -c1-16)
 {
   echo "const siteVersion = \"$version\";"

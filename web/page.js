@@ -45,6 +45,9 @@
   const cursorLines = 2;
   const cursorColour = "#aaaaaa";
 
+  // web/class_link.js: the page in a class (zek --serve), null or undefined elsewhere.
+  const classLink = window.zekClassLink || null;
+
   const canvas = document.getElementById("screen");
   const status = document.getElementById("status");
   const context = canvas.getContext("2d", { alpha: false });
@@ -208,22 +211,30 @@
     provisionalId = complete ? null : entry.id;
     StoreResults(results);
     ShowResults();
+    if (classLink) classLink.result(header, row, complete);  // class hook
   }
 
-  // The fields of one RFC 4180 line.
+  // The fields of one RFC 4180 line, with the text that was written in them:
+  // the quote mark put before a text a spreadsheet would take for a formula
+  // (a quoted field of quote marks and then =, +, -, @, tab or CR) taken away.
   function CsvFields(line) {
-    const fields = [""];
+    return CsvQuotedFields(line).map((f) => (f.quoted && /^'+[=+\-@\t\r]/.test(f.text) ? f.text.slice(1) : f.text));
+  }
+
+  function CsvQuotedFields(line) {
+    const fields = [{ text: "", quoted: false }];
     let quoted = false;
     const text = line.replace(/\r?\n$/, "");
     for (let i = 0; i < text.length; ++i) {
       const c = text[i];
+      const field = fields[fields.length - 1];
       if (quoted) {
-        if (c === "\"" && text[i + 1] === "\"") { fields[fields.length - 1] += c; ++i; }
+        if (c === "\"" && text[i + 1] === "\"") { field.text += c; ++i; }
         else if (c === "\"") quoted = false;
-        else fields[fields.length - 1] += c;
-      } else if (c === "\"") quoted = true;
-      else if (c === ",") fields.push("");
-      else fields[fields.length - 1] += c;
+        else field.text += c;
+      } else if (c === "\"") { quoted = true; field.quoted = true; }
+      else if (c === ",") fields.push({ text: "", quoted: false });
+      else field.text += c;
     }
     return fields;
   }
@@ -496,7 +507,10 @@
   function StudentName() { return studentField.value.replace(/[\x00-\x1f\x7f]/g, " ").trim(); }
 
   const recordingLines = [];
-  function RecordLine(line) { recordingLines.push(line); }
+  function RecordLine(line) {
+    recordingLines.push(line);
+    if (classLink) classLink.line(line);  // class hook
+  }
 
   const two = (n) => String(n).padStart(2, "0");
   // zek-Lt-Kim-2026-12-22-1430: the student's name as it stands (letters and
@@ -571,15 +585,19 @@
     awaiting: function (what) { if (window.zekTouchKeys) window.zekTouchKeys.awaiting(what); },
     pressKey: QueueKey,
     fitCanvas: FitCanvas,
+    classRun: function (run) { if (classLink) classLink.run(run); },  // class hook
   };
 
   canvas.addEventListener("keydown", OnKeyDown);
   document.addEventListener("mousedown", function (event) {
     if (event.target === studentField) return;  // the one field that takes typing
+    if (classLink && classLink.takesInput(event.target)) return;  // class hook: the join form
     event.preventDefault();
     FocusCanvas();
   });
-  window.addEventListener("focus", FocusCanvas);
+  window.addEventListener("focus", function () {
+    if (!(classLink && classLink.takesInput(document.activeElement))) FocusCanvas();
+  });
   window.addEventListener("resize", FitCanvas);
   document.getElementById("results-clear").addEventListener("click", AskToClearResults);
   document.getElementById("results-clear-yes").addEventListener("click", function () {
@@ -613,15 +631,20 @@
     return;
   }
 
-  window.Module = {
-    zekPage: window.zekPage,
-    locateFile: function (path) { return path; },
-    print: function (text) { console.log(text); },
-    printErr: function (text) { console.warn(text); },
-    onAbort: function (what) { Ended(1, "internal error: " + what); },
-  };
-  const program = document.createElement("script");
-  program.src = "zek.js";
-  program.onerror = function () { Ended(1, "zek.js could not be loaded"); };
-  document.body.appendChild(program);
+  function StartProgram() {
+    window.Module = {
+      zekPage: window.zekPage,
+      locateFile: function (path) { return path; },
+      print: function (text) { console.log(text); },
+      printErr: function (text) { console.warn(text); },
+      onAbort: function (what) { Ended(1, "internal error: " + what); },
+    };
+    const program = document.createElement("script");
+    program.src = "zek.js";
+    program.onerror = function () { Ended(1, "zek.js could not be loaded"); };
+    document.body.appendChild(program);
+  }
+  // Class hook: in a class the student gives a name before the trainer starts.
+  if (classLink && !testSession) classLink.beforeStart(StartProgram);
+  else StartProgram();
 })();

@@ -1,11 +1,14 @@
 // The table of zek's options and the reading of the command line from it.
 #include "command_line/options.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 
 #include "console/program_version.h"
 #include "console/shown_text.h"
+#include "exercise/session_inputs.h"
 #include "flow/driver.h"
 #include "hosts/headless/script.h"
 
@@ -14,7 +17,7 @@ namespace {
 constexpr int usageError = 2;
 constexpr int goOn = -1;
 constexpr double shortestPictureInterval = 0.05;
-constexpr std::size_t longestStudentName = 100;
+constexpr long mostJobs = 256;
 // --help's columns: the option and its value, then its text from this column on.
 constexpr std::size_t helpIndent = 2;
 constexpr std::size_t helpTextColumn = 21;
@@ -59,8 +62,22 @@ int TakeClock(const std::string& value, Options& options) {
 int TakeStudent(const std::string& value, Options& options) {
   if (HasControlCharacter(value))
     return RefuseUsage("--student takes a name without control characters, not '" + ShownText(value) + "'");
-  if (value.size() > longestStudentName) return RefuseUsage("--student takes a name of at most 100 characters");
+  if (CharacterCount(value) > longestStudentName)
+    return RefuseUsage("--student takes a name of at most " + std::to_string(longestStudentName) + " characters");
+  if (const std::string problem = NameProblem(value, longestStudentName); !problem.empty())
+    return RefuseUsage("--student: the name '" + ShownText(value) + "' " + problem);
   options.student = value;
+  return goOn;
+}
+
+int TakeJobs(const std::string& value, Options& options) {
+  char* end = nullptr;
+  errno = 0;
+  const long jobs = value.empty() || value[0] == '-' || value[0] == '+' ? 0 : std::strtol(value.c_str(), &end, 10);
+  if (errno != 0 || end == nullptr || *end != '\0' || jobs < 1 || jobs > mostJobs)
+    return RefuseUsage("--jobs needs a whole number of recordings replayed at once, 1 to " + std::to_string(mostJobs) +
+                       ", not '" + ShownText(value) + "'");
+  options.jobs = static_cast<int>(jobs);
   return goOn;
 }
 
@@ -91,10 +108,16 @@ constexpr OptionRow optionTable[] = {
      "show the picture at the classic 4:3 proportions instead of with\n"
      "round instruments (window; headless: the script's picture command)",
      TakeAspect},
-    {"--exercise", "", "FILE", OptionValue::FileName, windowRun | headlessRun, "", "exercise.toml",
+    // --serve takes one for each exercise of the class; the others take one (main refuses a second).
+    {"--exercise", "", "FILE", OptionValue::FileName, windowRun | headlessRun | classServer, "", "exercise.toml",
      "fly the exercise of a TOML file in place of random ones; given a\n"
      "folder, choose one of its exercises from a list first",
-     [](const std::string& v, Options& o) { o.exercise = v; return goOn; }},
+     [](const std::string& v, Options& o) {
+       if (!o.exercise) o.exercise = v;
+       o.exercises.push_back(v);
+       return goOn;
+     },
+     true},
     {"--results", "", "FILE", OptionValue::FileName, windowRun | headlessRun, "", "results.csv",
      "append a CSV row per run to FILE (the header when it is new)",
      [](const std::string& v, Options& o) { o.results = v; return goOn; }},
@@ -116,6 +139,22 @@ constexpr OptionRow optionTable[] = {
      "replay every recording named after the options (or found in the\n"
      "folders named) and write the class debrief site into OUTDIR",
      [](const std::string& v, Options& o) { o.debrief = v; return goOn; }},
+    {"--jobs", "", "N", OptionValue::Other, classDebrief, "--debrief", "4",
+     "with --debrief: replay N recordings at once (default: one per\n"
+     "processor this process may use; fewer when memory is short)",
+     TakeJobs},
+    {"--serve", "", "CLASSDIR", OptionValue::FolderName, classServer, "", "class",
+     "run the class's server: students fly the page from their browsers\n"
+     "and the instructor watches them on the board; CLASSDIR keeps the class\n"
+     "(--exercise may be given once for each exercise of the class)",
+     [](const std::string& v, Options& o) { o.serve = v; return goOn; }},
+    {"--listen", "", "ADDRESS:PORT", OptionValue::Other, classServer, "", "127.0.0.1:0",
+     "with --serve: where it listens (default 0.0.0.0:8038, every IPv4\n"
+     "network of the machine; 192.168.1.20:8038 keeps it to one)",
+     [](const std::string& v, Options& o) { o.listen = v; return goOn; }},
+    {"--page", "", "DIR", OptionValue::FolderName, classServer, "", "site",
+     "with --serve: the built web page to serve (default: the installed one)",
+     [](const std::string& v, Options& o) { o.page = v; return goOn; }},
     {"--help", "-h", "", OptionValue::None, everyFrontEnd, "", "", "print this help and exit", PrintHelp},
     {"--version", "-V", "", OptionValue::None, everyFrontEnd, "", "",
      "print the version and the licence and exit", PrintVersion},
@@ -125,7 +164,25 @@ using Kind = OptionRule::Kind;
 constexpr std::string_view debriefReplays = "it replays the recordings it is given";
 
 // Looked at in this order: the first that applies is the one reported.
+constexpr std::string_view serverFlies = "the students fly in their browsers";
+
 constexpr OptionRule optionRules[] = {
+    // The class's server opens no window and flies nothing itself.
+    {Kind::CannotGoWith, {"--serve", "--debrief"}, {}, serverFlies},
+    {Kind::CannotGoWith, {"--serve", "--headless"}, {}, serverFlies},
+    {Kind::CannotGoWith, {"--serve", "--fullscreen"}, {}, serverFlies},
+    {Kind::CannotGoWith, {"--serve", "--aspect"}, {}, serverFlies},
+    {Kind::CannotGoWith, {"--serve", "--script"}, {}, serverFlies},
+    {Kind::CannotGoWith, {"--serve", "--clock"}, {}, serverFlies},
+    {Kind::CannotGoWith, {"--serve", "--student"}, {}, serverFlies},
+    {Kind::CannotGoWith, {"--serve", "--record"}, {}, serverFlies},
+    {Kind::CannotGoWith, {"--serve", "--replay"}, {}, serverFlies},
+    {Kind::CannotGoWith, {"--serve", "--pictures"}, {}, serverFlies},
+    {Kind::CannotGoWith, {"--serve", "--every"}, {}, serverFlies},
+    {Kind::CannotGoWith, {"--serve", "--results"}, {}, serverFlies},
+    {Kind::Other, {"--serve", commandLineText}, {}, "--serve takes no command-line text (zek --serve CLASSDIR)"},
+    {Kind::Other, {"--listen"}, {"--serve"}, "--listen needs --serve CLASSDIR"},
+    {Kind::Other, {"--page"}, {"--serve"}, "--page needs --serve CLASSDIR"},
     // A debrief replays recordings: nothing else is run, and no window opens.
     {Kind::CannotGoWith, {"--debrief", "--headless"}, {}, debriefReplays},
     {Kind::CannotGoWith, {"--debrief", "--fullscreen"}, {}, debriefReplays},
@@ -156,6 +213,7 @@ constexpr OptionRule optionRules[] = {
      "--aspect is for the window and the script's picture command, not for --headless --replay"},
     {Kind::Other, {"--pictures"}, {"--replay"}, "--pictures needs --replay FILE (and --headless)"},
     {Kind::Other, {"--every"}, {"--pictures"}, "--every needs --pictures DIR"},
+    {Kind::Other, {"--jobs"}, {"--debrief"}, "--jobs needs --debrief OUTDIR"},
     // A run of the trainer: in the window, or headless from a script.
     {Kind::Other, {"--headless"}, {"--script", "--replay"}, "--headless needs --script FILE (or --replay FILE)"},
     {Kind::Other, {"--script"}, {"--headless"}, "--script needs --headless"},
@@ -270,7 +328,8 @@ int ReadOptions(int argc, char** argv, Options& options) {
     if (row == nullptr) return RefuseUsage("unknown option " + ShownText(name) + " (see zek --help)");
 
     // An option with a value is given once; one without may be repeated.
-    if (takesValue && options.Given(row->name)) return RefuseUsage(std::string(row->name) + " is given twice");
+    if (takesValue && !row->repeatable && options.Given(row->name))
+      return RefuseUsage(std::string(row->name) + " is given twice");
     if (row->value == OptionValue::FileName || row->value == OptionValue::FolderName)
       if (const int status = CheckName(*row, value); status != goOn) return status;
     if (const int status = row->take(value, options); status != goOn) return status;

@@ -26,6 +26,11 @@ struct Options {
   std::optional<std::string> pictures;
   std::optional<double> every;
   std::optional<std::string> debrief;
+  std::optional<int> jobs;   // --debrief's workers; none given: as many as the processors
+  std::optional<std::string> serve;    // the class folder of zek --serve
+  std::optional<std::string> listen;   // ADDRESS:PORT
+  std::optional<std::string> page;     // the web page's folder the server serves
+  std::vector<std::string> exercises;  // every --exercise in order (--serve takes several)
   std::string text;
   bool hasText = false;
   std::vector<std::string> words;  // the arguments that are not options, one by one
@@ -37,14 +42,15 @@ struct Options {
 };
 
 // The front ends an option is for, as a set of bits. The front end is picked by
-// --debrief, --replay and --headless; without any of them zek opens a window.
+// --serve, --debrief, --replay and --headless; without any of them zek opens a window.
 enum FrontEnd : unsigned {
   windowRun = 1u << 0,       // zek [TEXT]
   headlessRun = 1u << 1,     // zek --headless --script FILE [TEXT]
   windowReplay = 1u << 2,    // zek --replay FILE
   headlessReplay = 1u << 3,  // zek --headless --replay FILE
   classDebrief = 1u << 4,    // zek --debrief OUTDIR REC...
-  everyFrontEnd = (1u << 5) - 1,
+  classServer = 1u << 5,     // zek --serve CLASSDIR
+  everyFrontEnd = (1u << 6) - 1,
 };
 
 // The value an option takes. A file or folder name is refused when it is empty
@@ -66,6 +72,7 @@ struct OptionRow {
   std::string_view example;    // a value it takes, for the checks of the table
   std::string_view help;       // its --help text; a '\n' starts a continuation line
   TakeOption take;
+  bool repeatable = false;     // may be given more than once (each value is taken)
 };
 
 // A combination the command line refuses. The rule applies when every name in

@@ -36,8 +36,9 @@ class RecordingHost : public Host {
 // RecordingHost, then the end line.
 void RunRecordedProgramOn(Host& inner, RecordingWriter& writer);
 
-// A recording written to a file as it goes, flushed at every line, so a program
-// killed at any moment leaves every whole line it had.
+// A recording written to a file as it goes, each line with one write, so a
+// program killed at any moment leaves every whole line it had. At
+// recordingSizeLimit it stops, with WriteError saying so.
 class RecordingFile {
  public:
   // False with error "cannot write recording FILE: reason" when it cannot be created.
@@ -50,7 +51,8 @@ class RecordingFile {
  private:
   static void Write(void* context, std::string_view line);
 
-  std::FILE* file_ = nullptr;
+  int file_ = -1;
+  std::size_t written_ = 0;
   std::string path_;
   std::string writeError_;
   RecordingWriter writer_{&RecordingFile::Write, this};

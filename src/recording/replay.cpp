@@ -6,12 +6,11 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "console/files.h"
+#include "console/shown_text.h"
 #include "flow/driver.h"
 
 namespace {
-
-// A recording grows by some 400 kB an hour of flight: 16 MB is a forty-hour session.
-constexpr std::size_t recordingSizeLimit = 16u * 1024 * 1024;
 
 // The host of a replay. Any call of the console that is not the next recorded
 // event ends the program with the divergence kept; so does the end of a
@@ -19,7 +18,7 @@ constexpr std::size_t recordingSizeLimit = 16u * 1024 * 1024;
 class ReplayHost : public Host {
  public:
   ReplayHost(const Recording& recording, const std::string& name, const ReplayOptions& options)
-      : recording_(recording), name_(name), options_(options), now_(recording.header.clockStart) {
+      : recording_(recording), name_(ShownText(name)), options_(options), now_(recording.header.clockStart) {
     if (options_.pace != nullptr) paceStart_ = options_.pace->Now();
   }
 
@@ -138,36 +137,23 @@ class ReplayHost : public Host {
 }  // namespace
 
 bool ReadRecordingFile(const std::string& path, Recording& recording, std::string& error) {
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (in == nullptr) {
-    error = "cannot read recording " + path + ": " + std::strerror(errno);
-    return false;
-  }
+  const std::string name = ShownText(path);
   std::string text;
-  char buffer[65536];
-  std::size_t got;
-  bool tooBig = false;
-  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
-    text.append(buffer, got);
-    if (text.size() > recordingSizeLimit) {
-      tooBig = true;
+  std::string reason;
+  switch (ReadFileBounded(path, recordingSizeLimit, text, reason)) {
+    case FileRead::Read:
       break;
-    }
-  }
-  const bool failed = std::ferror(in) != 0;
-  const std::string reason = failed ? std::strerror(errno) : "";
-  std::fclose(in);
-  if (failed) {
-    error = "cannot read recording " + path + ": " + reason;
-    return false;
-  }
-  if (tooBig) {
-    error = "recording " + path + " line 1: larger than 16 MB, more than this program records in a day";
-    return false;
+    case FileRead::TooLarge:
+      error = "recording " + name + " line 1: larger than " + std::to_string(recordingSizeLimit >> 20) +
+              " MB, more than this program records";
+      return false;
+    case FileRead::Failed:
+      error = "cannot read recording " + name + ": " + reason;
+      return false;
   }
   std::string problem;
   if (!ParseRecording(text, recording, problem)) {
-    error = "recording " + path + " " + problem;
+    error = "recording " + name + " " + problem;
     return false;
   }
   return true;

@@ -52,6 +52,7 @@ const FrontEndBase frontEndBases[] = {
     {windowReplay, "a replay in the window", {"--replay", "session.zekrec"}},
     {headlessReplay, "a headless replay", {"--headless", "--replay", "session.zekrec"}},
     {classDebrief, "the class debrief", {"--debrief", "site", "session.zekrec"}},
+    {classServer, "the class server", {"--serve", "class"}},
 };
 
 bool InBase(const FrontEndBase& base, std::string_view name) {
@@ -152,6 +153,11 @@ TEST(OptionRules, RefuseWithTheirOwnLine) {
       {{"--record", "a", "--record=b"}, "--record is given twice"},
       {{"--nothing=x", "q"}, "--nothing takes no value"},
       {{"-h=1"}, "-h takes no value"},
+      {{"--serve", "class", "--headless", "--script", "s"},
+       "--serve cannot go with --headless: the students fly in their browsers"},
+      {{"--serve", "class", "q"}, "--serve takes no command-line text (zek --serve CLASSDIR)"},
+      {{"--listen", "127.0.0.1:0", "q"}, "--listen needs --serve CLASSDIR"},
+      {{"--serve", "a", "--serve", "b"}, "--serve is given twice"},
   };
   for (const Case& c : cases) {
     const Reading reading = Read(c.arguments);
@@ -225,4 +231,12 @@ TEST(OptionTable, ManPageListsExactlyTheOptionsOfTheTable) {
     wanted.insert(entry);
   }
   EXPECT_EQ(listed, wanted);
+}
+
+// The class server takes one --exercise for each exercise of the class, in order.
+TEST(OptionTable, ServerTakesSeveralExercises) {
+  const Reading reading = Read({"--serve", "class", "--exercise", "a.toml", "--exercise", "b.toml", "--listen=[::]:8038"});
+  EXPECT_EQ(reading.status, -1) << reading.error;
+  EXPECT_EQ(reading.options.exercises, (std::vector<std::string>{"a.toml", "b.toml"}));
+  EXPECT_EQ(reading.options.listen, "[::]:8038");
 }

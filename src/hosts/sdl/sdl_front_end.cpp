@@ -139,6 +139,7 @@ int InWindow(bool fullscreen, ShownAspect aspect, Session&& session) {
   // surface; a renderer in between would redraw the whole window each time,
   // which costs a lot where OpenGL runs on the CPU.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  TolerateWindowsThatWentAway();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     const int status = CannotOpen();
     SDL_Quit();
@@ -151,7 +152,6 @@ int InWindow(bool fullscreen, ShownAspect aspect, Session&& session) {
                  "'zek --help' shows how to run without a window\n");
     return failedToOpen;
   }
-  if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) TolerateWindowsThatWentAway();
   const SDL_Rect place = StartingPlace(aspect);
   sdl.window = SDL_CreateWindow("ZEK", place.x, place.y, place.w, place.h,
                                 SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

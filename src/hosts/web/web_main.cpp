@@ -11,6 +11,7 @@
 #include "flow/run_watch.h"
 #include "recording/recording_host.h"
 #include "hosts/web/page_bridge.h"
+#include "hosts/web/page_class.h"
 #include "hosts/web/page_recording.h"
 #include "hosts/web/web_host.h"
 #include "hosts/web/web_test_session.h"
@@ -62,9 +63,12 @@ int RunOnPage() {
   static WebHost host;
   static RecordingWriter recording(&PageRecordLine, nullptr);
   static PageDebriefMaps debriefMaps;
+  static PageClassWatch classWatch;  // the run under way, for a class server (web/class_link.js)
   Session().student = PageStudentName();
   AddRunWatcher(debriefMaps);
+  AddRunWatcher(classWatch);
   RunRecordedProgramOn(host, recording);
+  RemoveRunWatcher(classWatch);
   RemoveRunWatcher(debriefMaps);
   PageEnded(0, "");
   return 0;

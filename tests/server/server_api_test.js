@@ -1,0 +1,189 @@
+// The class server's API on loopback: a student joins and streams a real
+// recording, the board's results equal zek --debrief of the same recording,
+// the archive holds it byte for byte; then a table of bad requests, each with
+// its status and nothing stored; the class folder reopened as it was.
+//   node server_api_test.js ZEK WORK
+"use strict";
+
+const { spawnSync } = require("child_process");
+const fs = require("fs");
+const path = require("path");
+const S = require("./class_support.js");
+
+const [zek, work] = process.argv.slice(2);
+const folder = path.join(work, "class");
+const alice = "a".repeat(32);
+const aliceSession = "1".repeat(32);
+const bob = "b".repeat(32);
+
+function Check(condition, message) {
+  if (!condition) S.Fail(message);
+  return condition;
+}
+
+// What the board says the store holds: students, their sessions and lines.
+async function Stored(server) {
+  const state = await S.BoardState(server);
+  return JSON.stringify(state.students.map((s) => [s.id, s.name, s.sessions, s.lines]));
+}
+
+async function main() {
+  const page = S.FakePage(work);
+  const recording = S.MakeRecording(zek, work, "alice", "Lt. Alice", ["090", "10", "180", "3", "090"], "080");
+  const lines = S.Lines(recording);
+  let server = await S.StartServer(zek, folder, ["--page", page]);
+  const api = "/j/" + server.code + "/api/";
+  const post = (what, body) => S.Request(server.port, "POST", api + what, body);
+
+  // ---- A student joins and streams a recording in pieces, one piece sent twice ----
+  Check((await post("join", { student: alice, name: "Lt. Alice" })).status === 200, "the join was refused");
+  let next = 1;
+  for (const size of [1, 7, 30, 1000]) {
+    const answer = await post("lines", { student: alice, session: aliceSession, first: next, lines: lines.slice(next - 1, next - 1 + size) });
+    Check(answer.status === 200, "lines from " + next + " were refused: " + answer.body);
+    const again = await post("lines", { student: alice, session: aliceSession, first: next, lines: lines.slice(next - 1, next - 1 + size) });
+    next = S.Json(answer).next;
+    Check(again.status === 200 && S.Json(again).next === next, "the same lines sent again were not taken as already there");
+  }
+  Check(next === lines.length + 1, "the server expects line " + next + " after " + lines.length + " lines");
+  Check((await post("result", { student: alice, session: aliceSession, run: 1, row: "as the page made it\r\n", complete: true })).status === 200,
+        "the run's row was refused");
+
+  // The board's runs come from the replay: they equal --debrief of the recording.
+  const debrief = path.join(work, "debrief-file");
+  fs.writeFileSync(path.join(work, "alice-copy.zekrec"), recording, "latin1");
+  const run = spawnSync(zek, ["--debrief", debrief, path.join(work, "alice-copy.zekrec")]);
+  Check(run.status === 0, "zek --debrief of the recording failed: " + run.stderr);
+  const expected = fs.readFileSync(path.join(debrief, "results.csv"), "utf8");
+  let state = null;
+  for (let tries = 0; tries < 100; ++tries) {
+    state = await S.BoardState(server);
+    if (state.runs && state.runs.length > 0) break;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  Check(state.runs && state.header + state.runs.join("") === expected,
+        "the board's runs differ from --debrief's results:\n" + (state.runs || []).join("") + "\n" + expected);
+  const csv = await S.Request(server.port, "GET", "/b/" + server.token + "/results.csv");
+  Check(csv.status === 200 && csv.body.toString("utf8") === expected, "the class results differ from --debrief's");
+  const archive = await S.Request(server.port, "GET", "/b/" + server.token + "/recordings.zip");
+  const files = S.Unzip(archive.body);
+  Check(files.size === 1 && files.has("recordings/session-00001-lt-alice.zekrec") &&
+        files.get("recordings/session-00001-lt-alice.zekrec").toString("latin1") === recording,
+        "the archive does not hold the recording byte for byte: " + Array.from(files.keys()));
+
+  // ---- Bad requests: each refused with its status, nothing stored ----
+  const big = "x".repeat(2 * 1024 * 1024);
+  const broken = lines[1].replace(/[0-9a-f]{8}\n$/, (sum) => (sum[0] === "0" ? "1" : "0") + sum.slice(1));
+  const cases = [
+    ["no join code", "POST", "/api/lines", { student: alice, session: "2".repeat(32), first: 1, lines: lines.slice(0, 2) }, 403],
+    ["a wrong join code", "POST", "/j/zzzzzz/api/lines", { student: alice, session: "2".repeat(32), first: 1, lines: lines.slice(0, 2) }, 403],
+    ["a wrong token", "GET", "/b/" + "0".repeat(32) + "/results.csv", undefined, 403],
+    ["no token", "GET", "/board", undefined, 403],
+    ["a body over 1 MiB", "POST", api + "lines", JSON.stringify({ student: alice, session: "2".repeat(32), first: 1, lines: [big] }), 413],
+    ["a broken checksum", "POST", api + "lines", { student: alice, session: "3".repeat(32), first: 1, lines: [lines[0], broken] }, 400],
+    ["a line out of order", "POST", api + "lines", { student: alice, session: aliceSession, first: lines.length + 5, lines: [lines[3]] }, 409],
+    ["a line after the end", "POST", api + "lines", { student: alice, session: aliceSession, first: lines.length + 1, lines: [lines[3]] }, 400],
+    ["an unknown session", "POST", api + "lines", { student: alice, session: "4".repeat(32), first: 3, lines: [lines[2]] }, 404],
+    ["a student who has not joined", "POST", api + "lines", { student: bob, session: "5".repeat(32), first: 1, lines: [lines[0]] }, 403],
+    ["another student's session", "POST", api + "lines", { student: "c".repeat(32), session: aliceSession, first: 1, lines: [lines[0]] }, 403],
+    ["../ in the page's file name", "GET", "/j/" + server.code + "/../class.sqlite", undefined, 400],
+    ["an encoded ../ in a file name", "GET", "/j/" + server.code + "/..%2Fclass.sqlite", undefined, 400],
+    ["an encoded ../ in the board's debrief", "GET", "/b/" + server.token + "/debrief/maps/..%2F..%2Fclass.sqlite", undefined, 400],
+    ["../ as the session", "POST", api + "lines", { student: alice, session: "../../class.sqlite", first: 1, lines: [lines[0]] }, 400],
+    ["../ as the student", "POST", api + "join", { student: "../../../../etc/passwd", name: "x" }, 400],
+    ["a name of 101 characters", "POST", api + "join", { student: bob, name: "n".repeat(101) }, 413],
+    ["a name with a line break", "POST", api + "join", { student: bob, name: "a\nb" }, 400],
+    ["an empty name", "POST", api + "join", { student: bob, name: "  " }, 400],
+    ["not JSON", "POST", api + "lines", "{lines:", 400],
+    ["a first line that is not a recording's", "POST", api + "lines", { student: alice, session: "6".repeat(32), first: 1, lines: ["<script>alert(1)</script>\n"] }, 400],
+    ["a line without its line break", "POST", api + "lines", { student: alice, session: "7".repeat(32), first: 1, lines: [lines[0].trim()] }, 400],
+    ["an unknown request", "POST", api + "delete", {}, 404],
+  ];
+  // "c" joins so that "another student's session" is a joined student's request.
+  Check((await post("join", { student: "c".repeat(32), name: "Third" })).status === 200, "the third student could not join");
+  const before = await Stored(server);
+  for (const [what, method, target, body, status] of cases) {
+    const answer = await S.Request(server.port, method, target, body);
+    Check(answer.status === status, what + ": status " + answer.status + ", not " + status + " (" + answer.body.toString().slice(0, 200) + ")");
+    if (status >= 400 && answer.status === status && status !== 404 && target.startsWith(api))
+      Check(typeof S.Json(answer).error === "string" && S.Json(answer).error.length > 0, what + ": no reason given");
+  }
+  const brokenAnswer = S.Json(await post("lines", { student: alice, session: "3".repeat(32), first: 1, lines: [lines[0], broken] }));
+  Check(brokenAnswer.line === 2 && /line 2/.test(brokenAnswer.error), "the broken line is not named by its number: " + JSON.stringify(brokenAnswer));
+  Check(S.Json(await post("lines", { student: alice, session: aliceSession, first: lines.length + 5, lines: [lines[3]] })).next === lines.length + 1,
+        "an out-of-order line is not answered with the line the server expects");
+  // A broken line stores nothing of itself: the session 3 holds only its good first line.
+  const after = await Stored(server);
+  const third = JSON.parse(after).find((s) => s[0] === 1);
+  Check(third[3] === lines.length + 1, "the lines stored are " + third[3] + ", not the recording's " + lines.length +
+                                        " and the one good line before a broken one");
+  Check(JSON.stringify(JSON.parse(before).map((s) => [s[0], s[1]])) === JSON.stringify(JSON.parse(after).map((s) => [s[0], s[1]])),
+        "a bad request changed the students: " + before + " / " + after);
+
+  // A name with markup is kept as text, and so is a recording's student.
+  const markup = "<script>alert('x')</script> & <b>";
+  Check((await post("join", { student: "d".repeat(32), name: markup })).status === 200, "a name with markup was refused");
+  const markedLines = S.Lines(S.MakeRecording(zek, work, "marked", markup, ["045", "20", "270", "5", "045"], "050"));
+  const marked = await post("lines", { student: "d".repeat(32), session: "9".repeat(32), first: 1, lines: markedLines });
+  Check(marked.status === 200, "the recording of a student named with markup was refused: " + marked.body);
+
+  // Too many lines at once: refused with 429 and a reason, nothing stored.
+  Check((await post("join", { student: "e".repeat(32), name: "Flood" })).status === 200, "the fifth student could not join");
+  let limited = null;
+  const junk = Array(5000).fill("zek-recording 1 zek 1\n");
+  for (let i = 0; i < 6 && limited === null; ++i) {
+    const answer = await post("lines", { student: "e".repeat(32), session: "8".repeat(32), first: 1, lines: junk });
+    if (answer.status === 429) limited = answer;
+  }
+  Check(limited !== null && /lines a second/.test(S.Json(limited).error), "a flood of lines was not slowed down");
+
+  // The pages are sent with a strict policy and nothing from elsewhere.
+  const index = await S.Request(server.port, "GET", "/j/" + server.code + "/?q");
+  const policy = index.headers["content-security-policy"] || "";
+  Check(index.status === 200 && /default-src 'none'/.test(policy) && /style-src 'self' 'sha256-/.test(policy) &&
+        !/unsafe-inline/.test(policy) && /frame-ancestors 'none'/.test(policy), "the page's policy: " + policy);
+  const board = await S.Request(server.port, "GET", "/board?token=" + server.token);
+  Check(board.status === 303 && board.headers.location === "/b/" + server.token + "/", "the board's address does not lead to the board");
+
+  // Repeated wrong codes are slowed down: after a few, even the right one waits.
+  let slowed = null;
+  for (let i = 0; i < 8 && slowed === null; ++i) {
+    const answer = await S.Request(server.port, "GET", "/j/wrong" + i + "/");
+    if (answer.status === 429) slowed = answer;
+  }
+  Check(slowed !== null && /wait/.test(S.Json(slowed).error), "repeated wrong codes were not slowed down");
+  Check((await S.Request(server.port, "GET", "/j/" + server.code + "/")).status === 429, "the right code right after a guessing run is not held back");
+
+  // ---- Stopped with SIGTERM, started again: the class as it was ----
+  const status = await S.StopServer(server, "SIGTERM");
+  Check(status === 0, "SIGTERM did not stop the server cleanly: " + status);
+  Check(/stopped/.test(server.output()), "the server did not say it stopped");
+  Check(!server.output().includes(server.token) || server.output().split(server.token).length === 2,
+        "the token was printed more than once");
+  const mode = fs.statSync(path.join(folder, "class.sqlite")).mode & 0o777;
+  Check(mode === 0o600, "the store is readable by others: " + mode.toString(8));
+  Check(JSON.stringify(fs.readdirSync(folder).sort()) === JSON.stringify(["class.sqlite"]) ||
+        fs.readdirSync(folder).every((name) => name.startsWith("class.sqlite")), "the class folder holds more: " + fs.readdirSync(folder));
+  const again = await S.StartServer(zek, folder, ["--page", page]);
+  Check(again.code === server.code && again.token === server.token, "the join code or the token changed at a restart");
+  server = again;
+  const reopened = await S.BoardState(server);
+  Check(reopened.students.length === 4 && reopened.students[0].lines === lines.length + 1,
+        "the reopened class differs: " + JSON.stringify(reopened.students));
+  const classDebrief = path.join(work, "debrief-class");
+  await S.StopServer(server, "SIGINT");
+  const fromClass = spawnSync(zek, ["--debrief", classDebrief, folder]);
+  Check(fromClass.status === 0, "zek --debrief of the class folder failed: " + fromClass.stderr);
+  const classResults = fs.readFileSync(path.join(classDebrief, "results.csv"), "utf8");
+  Check(classResults.startsWith(expected) && classResults.split("\r\n").length === expected.split("\r\n").length + 1 &&
+        classResults.includes("\"<script>alert('x')</script> & <b>\"") === false && classResults.includes("<script>alert('x')</script> & <b>"),
+        "--debrief of the class folder differs:\n" + classResults);
+  const site = fs.readFileSync(path.join(classDebrief, "index.html"), "utf8");
+  Check(!site.includes("<script>alert"), "a student's markup reached the debrief page unescaped");
+  if (process.exitCode) console.error(server.output());
+  else console.log("server API: every check passed (" + cases.length + " bad requests)");
+}
+
+main().catch((error) => {
+  S.Fail(error.stack || String(error));
+});
