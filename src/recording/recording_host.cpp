@@ -32,11 +32,11 @@ void RecordingHost::Wait(const WaitRequest& request) {
   try {
     inner_.Wait(request);
   } catch (const ProgramEnded&) {
-    writer_.Waited(code, inner_.Now(), keys_, true);
+    writer_.Waited(code, inner_.WaitEnded(), keys_, true);
     throw;
   }
   // The end of the wait places it in time; the console does not get this reading.
-  writer_.Waited(code, inner_.Now(), keys_, false);
+  writer_.Waited(code, inner_.WaitEnded(), keys_, false);
   if (Session().student != student_) {
     student_ = Session().student;
     writer_.StudentChanged(student_);

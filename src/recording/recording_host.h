@@ -23,6 +23,7 @@ class RecordingHost : public Host {
   double Now() override;
   void Wait(const WaitRequest& request) override;
   void Present(const Screen& screen) override;
+  double WaitEnded() override { return inner_.WaitEnded(); }
 
  private:
   Host& inner_;
@@ -45,6 +46,8 @@ class RecordingFile {
   bool Open(const std::string& path, std::string& error);
   ~RecordingFile();
   RecordingWriter& Writer() { return writer_; }
+  // A whole line (or several) written as they are: a recording written elsewhere.
+  void Line(std::string_view line) { Write(this, line); }
   // "" when every line was written, else what went wrong.
   const std::string& WriteError() const { return writeError_; }
 

@@ -35,7 +35,9 @@ std::string WriteText(const Screen& screen, const std::string& file) {
   return "";
 }
 
-std::string Capture(const ScriptCommand& command, const Screen& screen, ShownAspect aspect) {
+}  // namespace
+
+std::string CaptureScriptScreen(const ScriptCommand& command, const Screen& screen, ShownAspect aspect) {
   if (command.kind == ScriptCommand::Kind::Text) return WriteText(screen, command.file);
   std::string error;
   if (command.kind == ScriptCommand::Kind::Picture) {
@@ -45,6 +47,8 @@ std::string Capture(const ScriptCommand& command, const Screen& screen, ShownAsp
   }
   return error;
 }
+
+namespace {
 
 // The whole script file; false with the problem in error.
 bool ReadScript(const std::string& path, std::string& text, std::string& error) {
@@ -66,10 +70,15 @@ bool ReadScript(const std::string& path, std::string& text, std::string& error) 
 
 }  // namespace
 
+bool ReadScriptCommands(const std::string& scriptPath, std::vector<ScriptCommand>& commands, std::string& error) {
+  std::string text;
+  return ReadScript(scriptPath, text, error) && ParseScript(text, commands, error);
+}
+
 int RunHeadless(const std::string& scriptPath, double clockStart, const std::string& recordPath, ShownAspect aspect) {
-  std::string text, error;
+  std::string error;
   std::vector<ScriptCommand> commands;
-  if (!ReadScript(scriptPath, text, error) || !ParseScript(text, commands, error)) {
+  if (!ReadScriptCommands(scriptPath, commands, error)) {
     std::fprintf(stderr, "zek: %s\n", error.c_str());
     return 2;
   }
@@ -81,7 +90,7 @@ int RunHeadless(const std::string& scriptPath, double clockStart, const std::str
   }
   HeadlessHost host(std::move(commands), clockStart,
                     [aspect](const ScriptCommand& command, const Screen& screen, double) {
-                      return Capture(command, screen, aspect);
+                      return CaptureScriptScreen(command, screen, aspect);
                     });
   // The script's first keys choose among the exercises of a folder, if any.
   const bool chosen = ChooseExerciseBeforeSession(host);

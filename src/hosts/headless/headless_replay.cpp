@@ -8,12 +8,17 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/shown_text.h"
 #include "console/files.h"
 #include "debrief/debrief_map.h"
 #include "exercise/session_inputs.h"
 #include "exercise/session_time.h"
 #include "flow/run_watch.h"
+#include "hosts/headless/headless_front_end.h"
+#include "hosts/headless/headless_host.h"
 #include "hosts/headless/png.h"
+#include "hosts/headless/script.h"
+#include "recording/recording_host.h"
 #include "recording/replay.h"
 
 namespace {
@@ -92,17 +97,39 @@ int Refuse(const std::string& problem) {
 
 }  // namespace
 
-int RunHeadlessReplay(const std::string& recordingPath, const std::string& picturesDir, double every) {
+namespace {
+
+// The replay, taken over by the script's host when takeOver is given.
+int ReplayHeadless(const std::string& recordingPath, const std::string& picturesDir, double every,
+                   const HeadlessTakeOver* takeOver) {
   Recording recording;
   std::string error;
   if (!ReadRecordingFile(recordingPath, recording, error)) return Refuse(error);
+
+  std::unique_ptr<HeadlessHost> live;
+  RecordingFile newRecording;
+  ReplayOptions options;
+  if (takeOver != nullptr) {
+    std::vector<ScriptCommand> commands;
+    if (!ReadScriptCommands(takeOver->script, commands, error)) return Refuse(error);
+    const ShownAspect aspect = takeOver->aspect;
+    options.takeOverAt = recording.header.clockStart + takeOver->at;
+    live = std::make_unique<HeadlessHost>(std::move(commands), options.takeOverAt,
+                                          [aspect](const ScriptCommand& command, const Screen& screen, double) {
+                                            return CaptureScriptScreen(command, screen, aspect);
+                                          });
+    options.live = live.get();
+    if (!takeOver->record.empty()) {
+      if (!newRecording.Open(takeOver->record, error)) return Refuse(error);
+      options.record = [&newRecording](std::string_view line) { newRecording.Line(line); };
+    }
+  }
 
   // The pictures are written into a fresh folder beside the one asked for;
   // only a replay that came through moves them in, so a refused recording, a
   // full disk or a stopped run leaves nothing.
   StagedFolder folder;
   std::unique_ptr<ReplayPictures> pictures;
-  ReplayOptions options;
   if (!picturesDir.empty()) {
     if (!folder.Begin(picturesDir, StagedFolder::Placing::AddTo, error)) return Refuse(error);
     pictures = std::make_unique<ReplayPictures>(folder, every, recording.header.clockStart);
@@ -111,8 +138,27 @@ int RunHeadlessReplay(const std::string& recordingPath, const std::string& pictu
   }
   const ReplayOutcome outcome = ReplayRecording(recording, recordingPath, options);
   if (!outcome.error.empty()) return Refuse(outcome.error);
+  if (live && !live->CaptureError().empty()) return Refuse(live->CaptureError());
+  if (!newRecording.WriteError().empty()) return Refuse(newRecording.WriteError());
+  if (takeOver != nullptr && !outcome.takenOver) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.3f", outcome.lastClock - recording.header.clockStart);
+    return Refuse("recording " + ShownText(recordingPath) + " ends at " + seconds +
+                  " s of session time, before the moment of --take-over: there is nothing to take over");
+  }
   if (pictures && !pictures->Error().empty()) return Refuse(pictures->Error());
   if (pictures && !folder.Commit(error)) return Refuse(error);
   if (!outcome.stoppedEarly.empty()) std::fprintf(stderr, "zek: %s\n", outcome.stoppedEarly.c_str());
   return 0;
+}
+
+}  // namespace
+
+int RunHeadlessReplay(const std::string& recordingPath, const std::string& picturesDir, double every) {
+  return ReplayHeadless(recordingPath, picturesDir, every, nullptr);
+}
+
+int RunHeadlessReplay(const std::string& recordingPath, const std::string& picturesDir, double every,
+                      const HeadlessTakeOver& takeOver) {
+  return ReplayHeadless(recordingPath, picturesDir, every, &takeOver);
 }
