@@ -108,6 +108,9 @@ function MeasureInPage() {
     keysBox: box(document.getElementById("touch-keys")),
     keys: keys,
     table: { scrollWidth: table.scrollWidth, panelWidth: document.getElementById("results").clientWidth },
+    // A double tap zooms nowhere on the page: not on the canvas, not on a key.
+    touchAction: [document.documentElement, document.getElementById("screen"), document.querySelector("#touch-keys button")]
+      .filter((e) => e !== null).map((e) => getComputedStyle(e).touchAction),
     outside: outside,
   };
 }
@@ -140,6 +143,7 @@ async function CheckLayout(browser, base, options, viewport) {
   if (!m.sideShown) Fail(what + ": the side panel (exercise, results) is not shown");
   if (m.table.scrollWidth > m.table.panelWidth + 0.5) Fail(what + ": the results table is " + m.table.scrollWidth + " px wide in a " + m.table.panelWidth + " px panel");
   if (viewport.touch !== m.keysShown) Fail(what + ": the on-screen keys are " + (m.keysShown ? "shown" : "hidden") + (viewport.touch ? " on a touch screen" : " without a touch screen"));
+  if (m.touchAction.some((t) => t !== "manipulation")) Fail(what + ": a double tap may zoom (touch-action " + m.touchAction.join(", ") + ")");
   if (m.keysShown) {
     if (m.keysBox.bottom > m.innerHeight || m.keysBox.top < 0) Fail(what + ": the on-screen keys are not all on the first screen " + JSON.stringify(m.keysBox));
     for (const key of m.keys) {
