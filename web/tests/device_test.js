@@ -28,7 +28,7 @@ const childProcess = require("child_process");
 const fs = require("fs");
 const path = require("path");
 const { PNG } = require("pngjs");
-const { ServeSite, LaunchChromium } = require("./serve_site");
+const { ServeSite, LaunchChromium, CheckArguments, CanvasInPage } = require("./serve_site");
 
 const shownRatio = 1280 / 875;
 const smallestKey = 44;
@@ -57,18 +57,6 @@ function Fail(message) {
   console.log("FAIL: " + message);
 }
 
-function Arguments() {
-  const options = {};
-  const argv = process.argv.slice(2);
-  for (let i = 0; i < argv.length; i += 2) {
-    if (!argv[i].startsWith("--") || i + 1 >= argv.length) throw new Error("usage: device_test.js --site DIR --zek ZEK --chromium CHROMIUM --work DIR");
-    options[argv[i].slice(2)] = argv[i + 1];
-  }
-  for (const needed of ["site", "zek", "chromium", "work"]) {
-    if (!options[needed]) throw new Error("device_test.js needs --" + needed);
-  }
-  return options;
-}
 
 function ContextOptions(viewport) {
   return { viewport: { width: viewport.width, height: viewport.height }, hasTouch: viewport.touch, isMobile: viewport.touch,
@@ -171,13 +159,6 @@ async function CheckLayout(browser, base, options, viewport) {
 
 // ---- A quick start flown with taps ----
 
-function CanvasInPage() {
-  const canvas = document.getElementById("screen");
-  const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
-  let text = "";
-  for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
-  return btoa(text);
-}
 
 async function Awaiting(page, what, timeout) {
   await page.waitForFunction((w) => document.getElementById("touch-keys").dataset.awaiting === w, what, { timeout: timeout || 15000 });
@@ -334,7 +315,7 @@ async function CheckFileAddress(browser, options) {
 }
 
 async function Main() {
-  const options = Arguments();
+  const options = CheckArguments("device_test.js");
   fs.mkdirSync(options.work, { recursive: true });
   const server = await ServeSite(options.site);
   const base = "http://127.0.0.1:" + server.address().port;
