@@ -75,7 +75,23 @@ th[aria-sort="descending"] button::after { content: " \25BC"; }
 tr.refused td { background: #fde8e8; }
 section.exercise img { width: 100%; max-width: 34em; border: 1px solid #ccc; }
 .note { color: #555; }
-@media print { th button::after { content: ""; } }
+img.print-map { display: none; }
+/* On paper (A4 portrait): every column on the page, the table's words wrapping
+   where they must, each run's map small in its row, the sorting hint left out. */
+@media print {
+  @page { size: A4 portrait; margin: 12mm 10mm; }
+  body { margin: 0; font-size: 8pt; }
+  th button::after { content: ""; }
+  .sort-hint { display: none; }
+  table { width: 100%; }
+  th, td { padding: 0.15em 0.3em; white-space: normal; }
+  td.source { overflow-wrap: anywhere; }
+  td.number { white-space: nowrap; }
+  tr { break-inside: avoid; }
+  img.print-map { display: block; width: 2.2cm; height: auto; margin-top: 0.2em; border: 1px solid #ccc; }
+  section.exercise { break-inside: avoid; }
+  section.exercise img { max-width: 12cm; }
+}
 )";
 
 // Sorts the table of runs by the column whose heading was clicked; a second
@@ -229,7 +245,7 @@ std::vector<SiteFile> ClassSiteFiles(const std::vector<ReplayedRecording>& recor
             " could not be read (below)";
   page += ".</p>\n";
 
-  page += "<h2>Every run</h2>\n<p class=\"note\">Click a column's heading to sort by it; again to turn the "
+  page += "<h2>Every run</h2>\n<p class=\"note sort-hint\">Click a column's heading to sort by it; again to turn the "
           "order round.</p>\n<table id=\"runs\">\n<thead><tr>";
   page += SortableHeading("Student", false) + SortableHeading("Exercise", false) + SortableHeading("Date", false) +
           SortableHeading("Miss (NM)", true) + SortableHeading("Time flown", true) + SortableHeading("Ended", false) +
@@ -242,7 +258,7 @@ std::vector<SiteFile> ClassSiteFiles(const std::vector<ReplayedRecording>& recor
             NumberCell(FlightTimeText(row.run->secondsFlown), row.run->secondsFlown) +
             Cell(RunEndingText(row.run->ending)) +
             NumberCell(std::to_string(row.run->headingChanges), row.run->headingChanges) + "<td><a href=\"" +
-            row.map + "\">debrief map</a></td>" + Cell(row.recording->source) + Cell(PassFailText(*row.run)) +
+            row.map + "\">debrief map<img class=\"print-map\" src=\"" + row.map + "\" alt=\"\"></a></td>" + "<td class=\"source\">" + MarkupText(row.recording->source) + "</td>" + Cell(PassFailText(*row.run)) +
             NumberCell(ScoreText(ScaledScore(*row.run)), ScaledScore(*row.run)) + "</tr>\n";
   }
   page += "</tbody>\n</table>\n";
