@@ -52,6 +52,7 @@
 #include "exercise/exercise_file.h"
 #include "exercise/results.h"
 #include "exercise/session_time.h"
+#include "flight/navigation.h"
 #include "hosts/headless/class_debrief.h"
 #include "server/class_store.h"
 #include "recording/recording_format.h"
@@ -83,7 +84,9 @@ constexpr int wrongCodesAllowed = 5;                    // per address in a minu
 constexpr int wrongCodeWindowSeconds = 60;
 constexpr std::size_t mostBoards = 16;                  // board connections at once
 constexpr double goneAfterSeconds = 15;                 // without a word from the page
-constexpr int threads = 64;
+// A board's event stream holds a thread for as long as it is open; a
+// student's request holds one only while it is answered.
+constexpr int threads = static_cast<int>(mostBoards) + 48;
 
 const char joinCodeAlphabet[] = "abcdefghjkmnpqrstuvwxyz23456789";  // nothing read two ways
 constexpr int joinCodeLength = 6;
@@ -1075,6 +1078,15 @@ std::vector<ReplayedRecording> ClassServer::Replayed() {
 std::string ClassServer::BoardState(std::map<std::int64_t, std::pair<std::uint64_t, std::size_t>>& sent,
                                     std::uint64_t& runsSent) {
   const auto now = Clock::now();
+  // With the runs, the path of each student's last finished run as the replay
+  // gave it: the map shows it when no live track is there (a server started
+  // again knows no live track until the page sends one).
+  const bool withRuns = runsSent != runsVersion_;
+  std::map<std::int64_t, const RunRecord*> lastRuns;
+  if (withRuns)
+    for (const auto& [sessionId, session] : sessions_)
+      if (session.replayedOnce && session.replayed.error.empty() && !session.replayed.runs.empty())
+        lastRuns[session.stored.student] = &session.replayed.runs.back();
   Json students = Json::array();
   for (auto& [id, student] : students_) {
     const bool gone = !student.everHeard || student.state == "gone" ||
@@ -1104,6 +1116,15 @@ std::string ClassServer::BoardState(std::map<std::int64_t, std::pair<std::uint64
     for (std::size_t i = count; i < student.track.size(); ++i) points.push_back({student.track[i][0], student.track[i][1]});
     count = student.track.size();
     entry["track"] = std::move(points);
+    if (const auto last = lastRuns.find(id); last != lastRuns.end()) {
+      Json path = Json::array();
+      for (const PathSample& sample : last->second->path) path.push_back({sample.x, sample.y});
+      entry["lastRun"] = std::move(path);
+      const PlanePoint fix = PlanePosition(last->second->scenario.fixRadial, last->second->scenario.fixDme);
+      const PlanePoint start = PlanePosition(last->second->startRadial, last->second->startDme);
+      entry["lastFix"] = {fix.x, fix.y};
+      entry["lastStart"] = {start.x, start.y};
+    }
     students.push_back(std::move(entry));
   }
   Json state = {{"students", students},
@@ -1112,7 +1133,7 @@ std::string ClassServer::BoardState(std::map<std::int64_t, std::pair<std::uint64
   Json exercises = Json::array();
   for (const StoredExercise& exercise : exercises_) exercises.push_back(exercise.name);
   state["exercises"] = exercises;
-  if (runsSent != runsVersion_) {
+  if (withRuns) {
     runsSent = runsVersion_;
     const std::vector<ReplayedRecording> recordings = Replayed();
     // The class's results as the debrief writes them, one row a run.
@@ -1315,7 +1336,10 @@ int ClassServer::Run() {
 
   http_.new_task_queue = [] { return new httplib::ThreadPool(threads); };
   http_.set_payload_max_length(largestBody);
-  http_.set_keep_alive_timeout(2);
+  // An idle kept-open connection costs its thread a wake-up every few
+  // milliseconds in the HTTP library: each connection answers one request.
+  http_.set_keep_alive_max_count(1);
+  http_.set_keep_alive_timeout(5);
   http_.set_read_timeout(10);
   http_.set_write_timeout(10);
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { Route(req, res); };

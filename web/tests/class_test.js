@@ -257,7 +257,9 @@ async function main() {
   const map = await board.evaluate(() => {
     const state = window.zekBoard.state();
     const tracks = window.zekBoard.tracks();
-    return { students: state.students.map((s) => ({ name: s.name, points: (tracks.get(s.id) || []).length })),
+    const lastRuns = window.zekBoard.lastRuns();
+    return { students: state.students.map((s) => ({ name: s.name, points: (tracks.get(s.id) || []).length +
+                                                                        (lastRuns.has(s.id) ? lastRuns.get(s.id).path.length : 0) })),
              legend: Array.from(document.querySelectorAll("#legend li"), (li) => li.textContent) };
   });
   Check(map.students.length === simulated + pages.length, "the board knows " + map.students.length + " students");
