@@ -1,8 +1,10 @@
 # The two commands of the README, and a few more for developers and packagers.
 #   make run        install what the window needs, build the trainer alone, start it in a window
-#   make test       install what the tests need, build and run every test, then again
-#                   with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz
-#                   targets over their corpora (clang)
+#   make test       install what the tests need, build and run every test, and beside
+#                   them the same tests with AddressSanitizer and UndefinedBehaviorSanitizer,
+#                   and the fuzz targets over their corpora (clang)
+#   make check      the quick loop: build and run every test that needs no window, browser
+#                   or sanitizer (the tests labelled "host" are left out)
 #   make install    build the trainer alone and install it under PREFIX (default /usr/local),
 #                   into DESTDIR when given; the web page too when make web has built it
 #   make uninstall  remove what make install put there (same PREFIX and DESTDIR)
@@ -24,7 +26,7 @@ FUZZ_SECONDS ?= 60
 N ?= 1000
 FIRST ?= 1
 
-.PHONY: run test deps build build-asan program install uninstall deb web serve bench clean build-fuzz fuzz monkey
+.PHONY: run test check test-build test-asan test-fuzz deps configure build build-asan program install uninstall deb web serve bench clean build-fuzz fuzz monkey
 
 deps:
 	@bash tools/deps.sh test
@@ -36,9 +38,17 @@ program:
 	  -DZEK_WEB_SITE=$(CURDIR)/$(SITE)
 	cmake --build $(PROGRAM_BUILD) -j $(JOBS)
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEK_TESTS=ON
+
+# The program and its tests, and the web page the browser checks open.
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+	CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) cmake --build $(BUILD) --target page
+
+check: configure
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE host
 
 build-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEK_SANITIZE=ON -DZEK_HOST_TESTS=OFF -DZEK_TESTS=ON
@@ -58,9 +68,21 @@ monkey: build-asan
 run: program
 	./$(PROGRAM_BUILD)/zek $(ARGS)
 
-test: build build-asan build-fuzz
+# The build first, then three stages side by side: the build's tests (the
+# window and browser checks mostly wait), the sanitizer build and its tests,
+# the fuzz build and its runs. Each stage's output is shown whole when it ends;
+# every stage runs to its end, and make test fails when any of them fails.
+test: build
+	@$(MAKE) --no-print-directory -k -j 3 --output-sync=target test-build test-asan test-fuzz
+
+# The build's tests, on what make build made.
+test-build:
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-asan: build-asan
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+test-fuzz: build-fuzz
 	cd $(FUZZ_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
 install: program

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "display/track_log.h"
+#include "flight/track_log.h"
 #include "flow/driver.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/script.h"

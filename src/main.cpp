@@ -15,12 +15,15 @@
 #include <vector>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "command_line/options.h"
 #include "console/console.h"
+#include "console/files.h"
 #include "console/shown_picture.h"
 #include "console/shown_text.h"
+#include "course/course_package.h"
 #include "exercise/exercise_file.h"
 #include "exercise/session_inputs.h"
 #include "flow/driver.h"
@@ -58,22 +61,18 @@ std::string LocalDateToday() {
   return text;
 }
 
-// The whole exercise file, at most a little more than an exercise may be;
-// false with the problem in error.
+// The two names are one file: the same name, or the same file on disk.
+bool SameFile(const std::string& one, const std::string& other) {
+  if (one == other) return true;
+  struct stat a {}, b {};
+  return stat(one.c_str(), &a) == 0 && stat(other.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The whole exercise file, at most a little more than an exercise may be (the
+// reader then says how much it may be); false with the problem in error.
 bool ReadExerciseFile(const std::string& path, std::string& text, std::string& error) {
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (in == nullptr) {
-    error = "cannot read exercise " + ShownText(path) + ": " + std::strerror(errno);
-    return false;
-  }
-  char buffer[8192];
-  std::size_t got;
-  while (text.size() <= exerciseSizeLimit && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-    text.append(buffer, got);
-  const bool failed = std::ferror(in) != 0;
-  const std::string reason = failed ? std::strerror(errno) : "";
-  std::fclose(in);
-  if (failed) {
+  std::string reason;
+  if (ReadFileBounded(path, exerciseSizeLimit + 1, text, reason) == FileRead::Failed) {
     error = "cannot read exercise " + ShownText(path) + ": " + reason;
     return false;
   }
@@ -137,6 +136,45 @@ void ShowExercise(const Exercise& exercise) {
   if (!exercise.notes.empty()) std::fprintf(stderr, "%s\n", exercise.notes.c_str());
 }
 
+// The folder of the running executable, "" when the system does not say.
+std::string ExecutableFolder() {
+  std::vector<char> path(4096);
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (length <= 0) return "";
+  std::string whole(path.data(), static_cast<std::size_t>(length));
+  const std::size_t slash = whole.rfind('/');
+  return slash == std::string::npos ? std::string() : whole.substr(0, slash);
+}
+
+// zek --course OUT.zip EXERCISE...: every exercise read as --exercise reads
+// it, the page from --page or where make install put it, then the zip.
+int WriteCourse(const Options& options) {
+  std::vector<CourseExercise> exercises;
+  for (const std::string& path : options.words) {
+    if (HasControlCharacter(path))
+      return RefuseUsage("--course: the name '" + ShownText(path) + "' holds a control character");
+    CourseExercise course;
+    std::string error;
+    if (!ReadExerciseFile(path, course.text, error)) return RefuseUsage(error);
+    if (!ReadExercise(course.text, path, course.exercise, error)) return RefuseUsage(error);
+    exercises.push_back(std::move(course));
+  }
+  std::string page;
+  if (options.page) {
+    page = *options.page;
+  } else {
+    const std::string folder = ExecutableFolder();
+    page = folder.empty() ? std::string("share/zek/web")
+                          : std::filesystem::path(folder + "/../share/zek/web").lexically_normal().string();
+  }
+  std::vector<PackageFile> files;
+  std::string error;
+  if (!ReadPageFolder(page, files, error)) return RefuseUsage(error);
+  if (!WriteCoursePackage(*options.course, options.format.value_or(CourseFormat::Cmi5), exercises, files, error))
+    return RefuseUsage(error);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -151,18 +189,27 @@ int main(int argc, char** argv) {
       serve.page = options.page.value_or("");
       return RunClassServer(serve);
     }
+    if (options.course) return WriteCourse(options);
     if (options.exercises.size() > 1) return RefuseUsage("--exercise is given twice (only --serve takes several)");
     if (options.debrief) {
       for (const std::string& word : options.words)
-        if (IsClassFolder(word)) return RunClassDebriefWithClasses(*options.debrief, options.words);
-      return RunClassDebrief(*options.debrief, options.words, ReplayRecordingForDebrief);
+        if (IsClassFolder(word)) return RunClassDebriefWithClasses(*options.debrief, options.words, options.jobs.value_or(0));
+      return RunClassDebrief(*options.debrief, options.words, ReplayRecordingForDebrief, options.jobs.value_or(0));
     }
     const ShownAspect aspect = options.aspect.value_or(ShownAspect::Round);
     if (options.replay) {
+      if (options.record && SameFile(*options.record, *options.replay))
+        return RefuseUsage("--record names the recording being replayed: give the new recording another name");
+      if (options.headless && options.takeOver) {
+        const HeadlessTakeOver takeOver{*options.takeOver, *options.script, options.record.value_or(""), aspect};
+        return RunHeadlessReplay(*options.replay, options.pictures.value_or(""),
+                                 options.every.value_or(defaultPictureInterval), takeOver);
+      }
       if (options.headless)
         return RunHeadlessReplay(*options.replay, options.pictures.value_or(""), options.every.value_or(defaultPictureInterval));
 #ifdef ZEK_WINDOW
-      return ReplayInWindowFromModule(*options.replay, options.fullscreen, aspect);
+      return ReplayInWindowFromModule(*options.replay, options.fullscreen, aspect, options.takeOver.value_or(-1),
+                                      options.record.value_or(""));
 #else
       return RefuseUsage("the desktop window is not built in this program; use --headless --replay FILE");
 #endif
@@ -184,13 +231,20 @@ int main(int argc, char** argv) {
     if (options.results) {
       log.emplace([&results](const std::string& row, ResultRow state) { results.Keep(row, state); });
     }
-    if (options.headless)
-      return RunHeadless(*options.script, options.clock.value_or(defaultClockStart), options.record.value_or(""), aspect);
+    int status;
+    if (options.headless) {
+      status = RunHeadless(*options.script, options.clock.value_or(defaultClockStart), options.record.value_or(""), aspect);
+    } else {
 #ifdef ZEK_WINDOW
-    return RunWindowFromModule(options.fullscreen, aspect, options.record.value_or(""));
+      status = RunWindowFromModule(options.fullscreen, aspect, options.record.value_or(""));
 #else
-    return RefuseUsage("the desktop window is not built in this program; use --headless --script FILE");
+      return RefuseUsage("the desktop window is not built in this program; use --headless --script FILE");
 #endif
+    }
+    log.reset();
+    results.Close();
+    // A results row that could not be written is a failure, whatever the session did.
+    return results.Failed() && status == 0 ? 2 : status;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "zek: internal error: %s\n", failure.what());
     return 1;

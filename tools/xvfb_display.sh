@@ -1,28 +1,29 @@
 # Sourced by the scripts that run the window on a virtual X server.
-# StartFreeXvfb LOG: starts Xvfb (1920x1440) on the first free display from :97
-# to :160, logging to LOG; sets display and xvfb_pid, and DISPLAY. A server that
-# cannot have its display number gives up at once, so the next one is tried.
-# Returns 1 when none is free.
+# StartFreeXvfb LOG: starts Xvfb (1920x1440) on a free display, logging to LOG;
+# sets display and xvfb_pid, and DISPLAY. The server picks the display itself
+# (-displayfd) and says which once it takes connections, so checks started at
+# the same moment never contend for one. Returns 1 when it did not start.
 StartFreeXvfb() {
-  local log=$1 n
+  local log=$1 said number=''
   display=''
-  for n in $(seq 97 160); do
-    Xvfb ":$n" -screen 0 1920x1440x24 -nolisten tcp >"$log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
-        sleep 0.3
-        kill -0 "$xvfb_pid" 2>/dev/null && display=":$n"
-        break
-      fi
-      sleep 0.1
-    done
-    [ -n "$display" ] && break
+  xvfb_pid=''
+  said=$(mktemp) || return 1
+  Xvfb -displayfd 3 -screen 0 1920x1440x24 -nolisten tcp 3>"$said" >"$log" 2>&1 &
+  xvfb_pid=$!
+  # The number arrives as one line; a line not yet ended is not read.
+  for _ in $(seq 100); do
+    read -r number <"$said" && break
+    number=''
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  rm -f "$said"
+  if [ -z "$number" ]; then
     kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null || true
     xvfb_pid=''
-  done
-  [ -n "$display" ] || return 1
+    return 1
+  fi
+  display=":$number"
   export DISPLAY=$display
 }
 
@@ -55,7 +56,7 @@ StartVirtualDesktop() {
     fi
   done
   if ! StartFreeXvfb "$work/xvfb.log"; then
-    desktop_problem="no free X display between :97 and :160"
+    desktop_problem="Xvfb did not start: $(cat "$work/xvfb.log")"
     return 1
   fi
   if ! StartOpenbox "$work/openbox.log"; then

@@ -214,20 +214,27 @@
     if (classLink) classLink.result(header, row, complete);  // class hook
   }
 
-  // The fields of one RFC 4180 line.
+  // The fields of one RFC 4180 line, with the text that was written in them:
+  // the quote mark put before a text a spreadsheet would take for a formula
+  // (a quoted field of quote marks and then =, +, -, @, tab or CR) taken away.
   function CsvFields(line) {
-    const fields = [""];
+    return CsvQuotedFields(line).map((f) => (f.quoted && /^'+[=+\-@\t\r]/.test(f.text) ? f.text.slice(1) : f.text));
+  }
+
+  function CsvQuotedFields(line) {
+    const fields = [{ text: "", quoted: false }];
     let quoted = false;
     const text = line.replace(/\r?\n$/, "");
     for (let i = 0; i < text.length; ++i) {
       const c = text[i];
+      const field = fields[fields.length - 1];
       if (quoted) {
-        if (c === "\"" && text[i + 1] === "\"") { fields[fields.length - 1] += c; ++i; }
+        if (c === "\"" && text[i + 1] === "\"") { field.text += c; ++i; }
         else if (c === "\"") quoted = false;
-        else fields[fields.length - 1] += c;
-      } else if (c === "\"") quoted = true;
-      else if (c === ",") fields.push("");
-      else fields[fields.length - 1] += c;
+        else field.text += c;
+      } else if (c === "\"") { quoted = true; field.quoted = true; }
+      else if (c === ",") fields.push({ text: "", quoted: false });
+      else field.text += c;
     }
     return fields;
   }

@@ -1,11 +1,14 @@
 // The table of zek's options and the reading of the command line from it.
 #include "command_line/options.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 
 #include "console/program_version.h"
 #include "console/shown_text.h"
+#include "exercise/session_inputs.h"
 #include "flow/driver.h"
 #include "hosts/headless/script.h"
 
@@ -14,7 +17,7 @@ namespace {
 constexpr int usageError = 2;
 constexpr int goOn = -1;
 constexpr double shortestPictureInterval = 0.05;
-constexpr std::size_t longestStudentName = 100;
+constexpr long mostJobs = 256;
 // --help's columns: the option and its value, then its text from this column on.
 constexpr std::size_t helpIndent = 2;
 constexpr std::size_t helpTextColumn = 21;
@@ -24,6 +27,13 @@ const char usageHead[] =
     "The fix-to-fix procedures trainer for instrument navigation in the T-38.\n"
     "TEXT is the trainer's command-line text: 'zek q' is the quick start.\n"
     "\n";
+
+const char usageTail[] =
+    "\n"
+    "Keys of the window's replay: Space pause and play, + and - the speed (1/4x to 64x),\n"
+    "Left and Right 10 s back and on, PgUp and PgDn a minute, Home and End the start\n"
+    "and the end, N and Shift+N the next and the previous run's start, T take over\n"
+    "(the session goes on live from there), ESC end the replay.\n";
 
 const char licenceLine[] =
     "Licence: MIT (see LICENSE); the 8x14 font, from Terminus Font, under the SIL Open Font License 1.1\n";
@@ -59,8 +69,22 @@ int TakeClock(const std::string& value, Options& options) {
 int TakeStudent(const std::string& value, Options& options) {
   if (HasControlCharacter(value))
     return RefuseUsage("--student takes a name without control characters, not '" + ShownText(value) + "'");
-  if (value.size() > longestStudentName) return RefuseUsage("--student takes a name of at most 100 characters");
+  if (CharacterCount(value) > longestStudentName)
+    return RefuseUsage("--student takes a name of at most " + std::to_string(longestStudentName) + " characters");
+  if (const std::string problem = NameProblem(value, longestStudentName); !problem.empty())
+    return RefuseUsage("--student: the name '" + ShownText(value) + "' " + problem);
   options.student = value;
+  return goOn;
+}
+
+int TakeJobs(const std::string& value, Options& options) {
+  char* end = nullptr;
+  errno = 0;
+  const long jobs = value.empty() || value[0] == '-' || value[0] == '+' ? 0 : std::strtol(value.c_str(), &end, 10);
+  if (errno != 0 || end == nullptr || *end != '\0' || jobs < 1 || jobs > mostJobs)
+    return RefuseUsage("--jobs needs a whole number of recordings replayed at once, 1 to " + std::to_string(mostJobs) +
+                       ", not '" + ShownText(value) + "'");
+  options.jobs = static_cast<int>(jobs);
   return goOn;
 }
 
@@ -72,12 +96,28 @@ int TakeEvery(const std::string& value, Options& options) {
   return goOn;
 }
 
+int TakeTakeOver(const std::string& value, Options& options) {
+  double seconds = 0;
+  if (!ParseDecimalSeconds(value, seconds))
+    return RefuseUsage("--take-over needs seconds of session time, a number >= 0 such as 120, not '" + ShownText(value) + "'");
+  options.takeOver = seconds;
+  return goOn;
+}
+
+int TakeFormat(const std::string& value, Options& options) {
+  CourseFormat format{};
+  if (!ParseCourseFormat(value, format)) return RefuseUsage("--format takes cmi5 or scorm12, not '" + ShownText(value) + "'");
+  options.format = format;
+  return goOn;
+}
+
 // The options of zek, in the order --help lists them. To add one: a row here
 // (and its field in Options, its rules below, its entry in the man page).
 constexpr OptionRow optionTable[] = {
     {"--headless", "", "", OptionValue::None, headlessRun | headlessReplay, "", "",
      "no window: a virtual clock, keys from --script",
      [](const std::string&, Options& o) { o.headless = true; return goOn; }},
+    // A headless replay taken over goes on with the keys of a script (a rule below).
     {"--script", "", "FILE", OptionValue::FileName, headlessRun, "", "run.script",
      "the key script of the headless run ('-' reads standard input)",
      [](const std::string& v, Options& o) { o.script = v; return goOn; }},
@@ -106,13 +146,21 @@ constexpr OptionRow optionTable[] = {
      [](const std::string& v, Options& o) { o.results = v; return goOn; }},
     {"--student", "", "NAME", OptionValue::Other, windowRun | headlessRun, "", "Ann Example",
      "who flies, kept in the recording (default: the login name)", TakeStudent},
-    {"--record", "", "FILE", OptionValue::FileName, windowRun | headlessRun, "", "session.zekrec",
+    // The window's replay records the session anew when T takes it over; a
+    // headless replay with --take-over (a rule below).
+    {"--record", "", "FILE", OptionValue::FileName, windowRun | headlessRun | windowReplay, "", "session.zekrec",
      "record the session into FILE as it goes (window or headless)",
      [](const std::string& v, Options& o) { o.record = v; return goOn; }},
     {"--replay", "", "FILE", OptionValue::FileName, windowReplay | headlessReplay, "", "session.zekrec",
-     "replay a recording: in the window at its pace (ESC ends it),\n"
-     "or with --headless at once",
+     "replay a recording: in the window at its pace with the replay\n"
+     "keys below (ESC ends it), or with --headless at once",
      [](const std::string& v, Options& o) { o.replay = v; return goOn; }},
+    // Headless it needs the keys of --script (a rule below), so alone it is the window's.
+    {"--take-over", "", "SECONDS", OptionValue::Other, windowReplay, "", "120",
+     "with --replay: from that second of session time the session goes\n"
+     "on live (the window's keys, or --script's with --headless); with\n"
+     "--record NEW the whole session is recorded as one",
+     TakeTakeOver},
     {"--pictures", "", "DIR", OptionValue::FolderName, headlessReplay, "", "pictures",
      "with --headless --replay: PNG pictures of the session and its runs",
      [](const std::string& v, Options& o) { o.pictures = v; return goOn; }},
@@ -122,6 +170,10 @@ constexpr OptionRow optionTable[] = {
      "replay every recording named after the options (or found in the\n"
      "folders named) and write the class debrief site into OUTDIR",
      [](const std::string& v, Options& o) { o.debrief = v; return goOn; }},
+    {"--jobs", "", "N", OptionValue::Other, classDebrief, "--debrief", "4",
+     "with --debrief: replay N recordings at once (default: one per\n"
+     "processor this process may use; fewer when memory is short)",
+     TakeJobs},
     {"--serve", "", "CLASSDIR", OptionValue::FolderName, classServer, "", "class",
      "run the class's server: students fly the page from their browsers\n"
      "and the instructor watches them on the board; CLASSDIR keeps the class\n"
@@ -131,8 +183,15 @@ constexpr OptionRow optionTable[] = {
      "with --serve: where it listens (default 0.0.0.0:8038, every IPv4\n"
      "network of the machine; 192.168.1.20:8038 keeps it to one)",
      [](const std::string& v, Options& o) { o.listen = v; return goOn; }},
-    {"--page", "", "DIR", OptionValue::FolderName, classServer, "", "site",
-     "with --serve: the built web page to serve (default: the installed one)",
+    {"--course", "", "OUT.zip", OptionValue::FileName, coursePackage, "", "course.zip",
+     "write a course package for a learning management system: the web\n"
+     "page and one unit per exercise file named after the options",
+     [](const std::string& v, Options& o) { o.course = v; return goOn; }},
+    {"--format", "", "FORMAT", OptionValue::Other, coursePackage, "", "scorm12",
+     "with --course: cmi5 (the default) or scorm12 (SCORM 1.2)", TakeFormat},
+    {"--page", "", "DIR", OptionValue::FolderName, classServer | coursePackage, "", "site",
+     "with --serve or --course: the built web page to serve or to pack\n"
+     "(default: the installed one)",
      [](const std::string& v, Options& o) { o.page = v; return goOn; }},
     {"--help", "-h", "", OptionValue::None, everyFrontEnd, "", "", "print this help and exit", PrintHelp},
     {"--version", "-V", "", OptionValue::None, everyFrontEnd, "", "",
@@ -141,11 +200,30 @@ constexpr OptionRow optionTable[] = {
 
 using Kind = OptionRule::Kind;
 constexpr std::string_view debriefReplays = "it replays the recordings it is given";
+constexpr std::string_view courseWrites = "it writes a package of the exercises it is given";
 
 // Looked at in this order: the first that applies is the one reported.
 constexpr std::string_view serverFlies = "the students fly in their browsers";
 
 constexpr OptionRule optionRules[] = {
+    // A course package is written from exercise files: nothing is flown.
+    {Kind::CannotGoWith, {"--course", "--headless"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--fullscreen"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--aspect"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--script"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--clock"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--student"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--record"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--replay"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--pictures"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--every"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--exercise"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--results"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--debrief"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--serve"}, {}, courseWrites},
+    {Kind::CannotGoWith, {"--course", "--listen"}, {}, courseWrites},
+    {Kind::Other, {"--course"}, {commandLineText}, "--course needs exercise files (zek --course OUT.zip EXERCISE...)"},
+    {Kind::Other, {"--format"}, {"--course"}, "--format needs --course OUT.zip"},
     // The class's server opens no window and flies nothing itself.
     {Kind::CannotGoWith, {"--serve", "--debrief"}, {}, serverFlies},
     {Kind::CannotGoWith, {"--serve", "--headless"}, {}, serverFlies},
@@ -161,7 +239,7 @@ constexpr OptionRule optionRules[] = {
     {Kind::CannotGoWith, {"--serve", "--results"}, {}, serverFlies},
     {Kind::Other, {"--serve", commandLineText}, {}, "--serve takes no command-line text (zek --serve CLASSDIR)"},
     {Kind::Other, {"--listen"}, {"--serve"}, "--listen needs --serve CLASSDIR"},
-    {Kind::Other, {"--page"}, {"--serve"}, "--page needs --serve CLASSDIR"},
+    {Kind::Other, {"--page"}, {"--serve", "--course"}, "--page needs --serve CLASSDIR or --course OUT.zip"},
     // A debrief replays recordings: nothing else is run, and no window opens.
     {Kind::CannotGoWith, {"--debrief", "--headless"}, {}, debriefReplays},
     {Kind::CannotGoWith, {"--debrief", "--fullscreen"}, {}, debriefReplays},
@@ -174,11 +252,19 @@ constexpr OptionRule optionRules[] = {
     {Kind::CannotGoWith, {"--debrief", "--every"}, {}, debriefReplays},
     {Kind::CannotGoWith, {"--debrief", "--exercise"}, {}, debriefReplays},
     {Kind::CannotGoWith, {"--debrief", "--results"}, {}, debriefReplays},
+    {Kind::CannotGoWith, {"--debrief", "--take-over"}, {}, debriefReplays},
     {Kind::Other, {"--debrief"}, {commandLineText},
      "--debrief needs recordings or folders of them (zek --debrief OUTDIR REC...)"},
-    // A replay takes everything from its recording.
-    {Kind::CannotGoWith, {"--replay", "--script"}, {}, "the keys come from the recording"},
-    {Kind::CannotGoWith, {"--replay", "--record"}, {}, "a replay is not a new session"},
+    // A replay takes everything from its recording. Taken over, it goes on with
+    // the keys of the window or of --script, and may be recorded anew; the
+    // window's replay records a new session when T takes it over.
+    {Kind::Other, {"--take-over"}, {"--replay"}, "--take-over needs --replay FILE"},
+    {Kind::CannotGoWith, {"--replay", "--script"}, {"--take-over"},
+     "the keys come from the recording (unless --take-over)"},
+    {Kind::CannotGoWith, {"--replay", "--record", "--headless"}, {"--take-over"},
+     "a replay is not a new session (unless --take-over)"},
+    {Kind::Other, {"--replay", "--headless", "--take-over"}, {"--script"},
+     "--headless --take-over needs --script FILE: the keys after the take-over"},
     {Kind::CannotGoWith, {"--replay", "--clock"}, {}, "the clock comes from the recording"},
     {Kind::CannotGoWith, {"--replay", "--student"}, {}, "the recording names the student"},
     {Kind::CannotGoWith, {"--replay", "--exercise"}, {}, "the recording carries its exercise"},
@@ -188,10 +274,11 @@ constexpr OptionRule optionRules[] = {
      "--pictures needs --headless (zek --headless --replay FILE --pictures DIR)"},
     {Kind::Other, {"--replay", "--headless", "--fullscreen"}, {},
      "--fullscreen is for the desktop window, not for --headless"},
-    {Kind::Other, {"--replay", "--headless", "--aspect"}, {},
+    {Kind::Other, {"--replay", "--headless", "--aspect"}, {"--take-over"},
      "--aspect is for the window and the script's picture command, not for --headless --replay"},
     {Kind::Other, {"--pictures"}, {"--replay"}, "--pictures needs --replay FILE (and --headless)"},
     {Kind::Other, {"--every"}, {"--pictures"}, "--every needs --pictures DIR"},
+    {Kind::Other, {"--jobs"}, {"--debrief"}, "--jobs needs --debrief OUTDIR"},
     // A run of the trainer: in the window, or headless from a script.
     {Kind::Other, {"--headless"}, {"--script", "--replay"}, "--headless needs --script FILE (or --replay FILE)"},
     {Kind::Other, {"--script"}, {"--headless"}, "--script needs --headless"},
@@ -257,7 +344,7 @@ std::string UsageText() {
     }
     text += '\n';
   }
-  return text;
+  return text + usageTail;
 }
 
 std::string VersionLine() { return std::string("zek ") + programVersion; }

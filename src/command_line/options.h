@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/shown_picture.h"
+#include "course/course_package.h"
 
 // What the command line asked for. Each option's row in the table below says
 // which of these it fills.
@@ -25,11 +26,15 @@ struct Options {
   std::optional<std::string> replay;
   std::optional<std::string> pictures;
   std::optional<double> every;
+  std::optional<double> takeOver;
   std::optional<std::string> debrief;
+  std::optional<int> jobs;   // --debrief's workers; none given: as many as the processors
   std::optional<std::string> serve;    // the class folder of zek --serve
   std::optional<std::string> listen;   // ADDRESS:PORT
-  std::optional<std::string> page;     // the web page's folder the server serves
+  std::optional<std::string> page;     // the web page's folder the server serves or --course packs
   std::vector<std::string> exercises;  // every --exercise in order (--serve takes several)
+  std::optional<std::string> course;   // the package zek --course writes
+  std::optional<CourseFormat> format;
   std::string text;
   bool hasText = false;
   std::vector<std::string> words;  // the arguments that are not options, one by one
@@ -41,7 +46,7 @@ struct Options {
 };
 
 // The front ends an option is for, as a set of bits. The front end is picked by
-// --serve, --debrief, --replay and --headless; without any of them zek opens a window.
+// --serve, --course, --debrief, --replay and --headless; without any of them zek opens a window.
 enum FrontEnd : unsigned {
   windowRun = 1u << 0,       // zek [TEXT]
   headlessRun = 1u << 1,     // zek --headless --script FILE [TEXT]
@@ -49,7 +54,8 @@ enum FrontEnd : unsigned {
   headlessReplay = 1u << 3,  // zek --headless --replay FILE
   classDebrief = 1u << 4,    // zek --debrief OUTDIR REC...
   classServer = 1u << 5,     // zek --serve CLASSDIR
-  everyFrontEnd = (1u << 6) - 1,
+  coursePackage = 1u << 6,   // zek --course OUT.zip EXERCISE...
+  everyFrontEnd = (1u << 7) - 1,
 };
 
 // The value an option takes. A file or folder name is refused when it is empty

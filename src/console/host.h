@@ -48,4 +48,9 @@ class Host {
   // Called by the console just before it waits, when the screen has changed
   // since the last call.
   virtual void Present(const Screen& screen) = 0;
+
+  // The host's clock when the latest wait ended, as a recording writes it down
+  // (the console never reads it). A host that stands in for another, as a
+  // replay does, says what the recording had; the others, the time now.
+  virtual double WaitEnded() { return Now(); }
 };

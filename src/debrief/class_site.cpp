@@ -4,11 +4,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <system_error>
 
+#include "console/files.h"
 #include "console/shown_text.h"
 #include "debrief/debrief_map.h"
 #include "debrief/map_drawing.h"
@@ -298,45 +296,13 @@ std::vector<SiteFile> ClassSiteFiles(const std::vector<ReplayedRecording>& recor
 }
 
 bool WriteSiteFiles(const std::string& folder, const std::vector<SiteFile>& files, std::string& error) {
-  namespace fs = std::filesystem;
-  // Every file is written beside its place under a passing name first, and
-  // only when all are written are they put in place: a failure part-way leaves
-  // the site as it was, never a new index over old or missing maps.
-  const std::string passingSuffix = ".partial";
-  std::vector<fs::path> written;
-  const auto removeWritten = [&written, &passingSuffix] {
-    std::error_code ignored;
-    for (const fs::path& path : written) fs::remove(fs::path(path.string() + passingSuffix), ignored);
-  };
-  for (const SiteFile& file : files) {
-    const fs::path path = fs::path(folder) / fs::path(file.name);
-    std::error_code failure;
-    fs::create_directories(path.parent_path(), failure);
-    if (failure) {
-      error = "cannot make the folder " + ShownText(path.parent_path().string()) + ": " + failure.message();
-      removeWritten();
-      return false;
-    }
-    std::ofstream out(path.string() + passingSuffix, std::ios::binary | std::ios::trunc);
-    if (out) written.push_back(path);
-    out << file.content;
-    out.close();
-    if (!out) {
-      error = "cannot write " + ShownText(path.string());
-      removeWritten();
-      return false;
-    }
-  }
-  // The first file (the index page) goes in last, once what it links to is there.
-  for (std::size_t i = written.size(); i-- > 0;) {
-    std::error_code failure;
-    fs::rename(fs::path(written[i].string() + passingSuffix), written[i], failure);
-    if (failure) {
-      error = "cannot write " + ShownText(written[i].string()) + ": " + failure.message();
-      written.resize(i + 1);
-      removeWritten();
-      return false;
-    }
-  }
-  return true;
+  // The whole site is built in a folder beside its place and swapped in with
+  // one rename: a reader, or a run stopped part-way, sees the old site or the
+  // new one, never a new index over old maps.
+  StagedFolder site;
+  if (!site.Begin(folder, StagedFolder::Placing::Replace, error)) return false;
+  site.AlsoReplaceable({"index.html", "results.csv", "maps"});
+  for (const SiteFile& file : files)
+    if (!site.Write(file.name, file.content, error)) return false;
+  return site.Commit(error);
 }

@@ -28,10 +28,11 @@ struct SiteFile {
 // the pages is fetched from elsewhere, so they read from a folder or a server.
 std::vector<SiteFile> ClassSiteFiles(const std::vector<ReplayedRecording>& recordings);
 
-// Writes the files into the folder (made if missing, files of the same name
-// replaced), all or none: when one cannot be written the folder's files are
-// left as they were. The first file is put in place last. False with a
-// one-line error naming the file that could not be written.
+// Writes the files as the folder's whole content (made if missing), all or
+// none: the site is built beside the folder and put in its place with one
+// rename, so when one file cannot be written the folder is left as it was. A
+// folder that holds anything but an earlier site is refused, never replaced.
+// False with a one-line error naming the file or folder and the reason.
 bool WriteSiteFiles(const std::string& folder, const std::vector<SiteFile>& files, std::string& error);
 
 // The exercises the class flew: runs of the same title and values fly the same

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "flow/random_scenario.h"
+#include "display/instrument_frame.h"
 
 namespace {
 

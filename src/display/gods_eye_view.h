@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "display/track_log.h"
+#include "flight/track_log.h"
 
 // Draws, waits for a key (consumed), clears and sets the run's world window again.
 // whenDrawn, if given, is called with the view on the screen, before the wait.

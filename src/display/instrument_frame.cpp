@@ -43,6 +43,10 @@ void CosineAndSine(double angle, double& c, double& s) {
 
 }  // namespace
 
+void SetRunWorldWindow() {
+  SetWorldWindow(runWindowLeft, runWindowTop, runWindowRight, runWindowBottom);
+}
+
 double Radians(double degrees) { return degrees * pi / 180; }
 
 double Degrees(double radians) { return radians * 180 / pi; }

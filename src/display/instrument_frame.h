@@ -1,6 +1,14 @@
 // Angles and the two point forms shared by the compass card and the pointers.
 #pragma once
 
+// The run's world window: the centre of the instrument is the world origin. The
+// run screen and the God's-eye view set it.
+constexpr double runWindowLeft = -320;
+constexpr double runWindowTop = 219;
+constexpr double runWindowRight = 319;
+constexpr double runWindowBottom = -218;
+void SetRunWorldWindow();
+
 // A point in world coordinates of the run's window: centre of the instrument at
 // (0, 0), x to the right, y up.
 struct WorldPoint {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/three_digits.h"
 #include "display/compass_card.h"
 #include "display/pointers.h"
-#include "setup/setup_menu.h"
 #include "console/rounding.h"
 
 namespace {
@@ -180,11 +180,11 @@ void DrawAlwaysDrawnPart(float course, float newDme) {
 
 // Called by the flight tick once per second, and with previousHeading made to
 // differ from heading whenever the whole screen must be drawn afresh.
-void UpdateNavigationDisplay(float& heading, float& previousHeading, float& course,
-                             float& previousCourse, float& bars, float& previousBars,
-                             float& radial, float& newRadial, float& newDme,
-                             float& barsBearingSeparation, float& fixRadial, float& fixDme,
-                             float& forecastWindDirection, float& forecastWindSpeed) {
+void UpdateNavigationDisplay(float heading, float previousHeading, float course,
+                             float previousCourse, float bars, float previousBars,
+                             float radial, float newRadial, float newDme,
+                             float barsBearingSeparation, float fixRadial, float fixDme,
+                             float forecastWindDirection, float forecastWindSpeed) {
   if (previousHeading != heading) {
     FullRedraw(heading, course, bars, newRadial);
     PrintLabelsAndSideValues(fixRadial, fixDme, forecastWindDirection, forecastWindSpeed);

@@ -285,7 +285,9 @@ class KeyReader {
     const std::string& title = text->get();
     if (title.find_first_not_of(' ') == std::string::npos) return Refuse(node, "the title is empty");
     if (HasControlCharacter(title) || HasWideControlCharacter(title)) return Refuse(node, "a title is one line without control characters");
-    if (title.size() > titleLengthLimit)
+    if (const std::string problem = NameProblem(title, titleLengthLimit); problem.find("bidirectional") != std::string::npos)
+      return Refuse(node, "a title " + problem);
+    if (CharacterCount(title) > titleLengthLimit)
       return Refuse(node, "a title is at most " + std::to_string(titleLengthLimit) + " characters");
     exercise_.title = title;
     return true;
@@ -298,7 +300,7 @@ class KeyReader {
     bool control = HasWideControlCharacter(notes);
     for (unsigned char c : notes) control = control || (c < 32 && c != '\n' && c != '\t') || c == 127;
     if (control) return Refuse(node, "notes may hold line breaks and tabs but no other control characters");
-    if (notes.size() > notesLengthLimit)
+    if (CharacterCount(notes) > notesLengthLimit)
       return Refuse(node, "notes are at most " + std::to_string(notesLengthLimit) + " characters");
     exercise_.notes = notes;
     return true;
@@ -463,6 +465,106 @@ std::string ParseProblem(std::string_view description) {
   return ShownText(what);
 }
 
+// The parser reads a dotted key, a table header and a nested array or inline
+// table by calling itself once a part or a level: thousands of parts overflow
+// its stack. An exercise's keys are single words and its values plain, so
+// before the parser sees the text, a key of more than a few dotted parts and
+// values nested more than a few deep are refused. Strings and comments are
+// skipped as TOML writes them; only the structure around them is counted.
+constexpr int mostKeyParts = 8;
+constexpr int mostNesting = 8;
+
+bool StructureProblem(std::string_view text, Problem& problem) {
+  int line = 1;
+  std::vector<char> open;   // the brackets and braces of the value being read
+  bool inKey = true;        // at a key: the start of a line outside any value, or in an inline table
+  bool inHeader = false;    // inside [table] or [[array of tables]]
+  int parts = 1;
+  bool lineStart = true;
+  const auto tooManyParts = [&] {
+    problem = {line, "a key of more than " + std::to_string(mostKeyParts) +
+                         " dotted parts (an exercise's keys are single words)"};
+    return true;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      ++line;
+      inHeader = false;
+      if (open.empty()) {
+        inKey = true;
+        parts = 1;
+        lineStart = true;
+      }
+      continue;
+    }
+    if (c == ' ' || c == '\t' || c == '\r') continue;
+    if (c == '#') {
+      while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      const bool multi = text.substr(i, 3) == std::string_view(c == '"' ? "\"\"\"" : "\'\'\'");
+      const std::string_view close = multi ? text.substr(i, 3) : text.substr(i, 1);
+      i += close.size();
+      for (; i < text.size(); ++i) {
+        if (c == '"' && text[i] == '\\') {
+          ++i;
+          if (i < text.size() && text[i] == '\n') ++line;
+          continue;
+        }
+        if (text[i] == '\n') {
+          ++line;
+          if (!multi) break;  // a one-line string ends with its line; the parser says what is wrong
+        }
+        if (text.substr(i, close.size()) == close) {
+          i += close.size() - 1;
+          // A multi-line string may end in up to two more quotes of its own.
+          while (multi && i + 1 < text.size() && text[i + 1] == c) ++i;
+          break;
+        }
+      }
+      if (i < text.size() && text[i] == '\n' && !multi) {
+        --i;
+        --line;
+      }
+      lineStart = false;
+      continue;
+    }
+    if (lineStart && open.empty() && c == '[') {
+      inHeader = true;
+      inKey = true;
+      parts = 1;
+      lineStart = false;
+      if (i + 1 < text.size() && text[i + 1] == '[') ++i;
+      continue;
+    }
+    lineStart = false;
+    if (inKey || inHeader) {
+      if (c == '.' && ++parts > mostKeyParts) return tooManyParts();
+      if (c == ']' && inHeader) inHeader = false, inKey = false;
+      if (c == '=') inKey = false;
+      continue;
+    }
+    if (c == '[' || c == '{') {
+      open.push_back(c);
+      if (static_cast<int>(open.size()) > mostNesting) {
+        problem = {line, "values nested more than " + std::to_string(mostNesting) +
+                             " deep (an exercise's values are numbers and texts)"};
+        return true;
+      }
+      if (c == '{') inKey = true, parts = 1;
+      continue;
+    }
+    if ((c == ']' || c == '}') && !open.empty()) {
+      open.pop_back();
+      continue;
+    }
+    if (c == ',' && !open.empty() && open.back() == '{') inKey = true, parts = 1;
+  }
+  return false;
+}
+
 std::string Message(const std::string& name, const Problem& problem) {
   std::string message = "exercise " + ShownText(name);
   if (problem.line > 0) message += " line " + std::to_string(problem.line);
@@ -485,6 +587,10 @@ bool ReadExercise(std::string_view toml, const std::string& name, Exercise& exer
   int standInLine = 0;
   if (!WithStandIns(toml, readable, standInLine)) {
     error = Message(name, {standInLine, "not TOML for this reader (a character of the private use area from U+F0000)"});
+    return false;
+  }
+  if (Problem deep; StructureProblem(readable, deep)) {
+    error = Message(name, deep);
     return false;
   }
   toml::parse_result parsed = toml::parse(readable, std::string_view(name));

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -70,9 +71,23 @@ std::string CsvLine(const std::vector<std::string>& fields) {
 
 }  // namespace
 
+namespace {
+
+// A spreadsheet takes a cell that starts with one of these for a formula (a
+// tab or carriage return can hide such a start). A leading quote mark is
+// stripped by the reader that undoes the neutralising, so a text that starts
+// with quote marks before one of these is marked too.
+bool StartsLikeAFormula(const std::string& text) {
+  const std::size_t first = text.find_first_not_of('\'');
+  return first != std::string::npos && std::string_view("=+-@\t\r").find(text[first]) != std::string_view::npos;
+}
+
+}  // namespace
+
 std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
+  const bool formula = StartsLikeAFormula(text);
+  if (!formula && text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = formula ? "\"'" : "\"";
   for (char c : text) {
     if (c == '"') quoted += '"';
     quoted += c;

@@ -24,5 +24,10 @@ std::string ResultsCsvHeader();
 std::string ResultsCsvRow(const RunRecord& run, const std::string& dateTime,
                           const std::string& student);
 
-// One field as RFC 4180 writes it: quoted only when it has to be.
+// One field as RFC 4180 writes it: quoted only when it has to be. A text a
+// spreadsheet would take for a formula (its first character after any quote
+// marks is =, +, -, @, tab or carriage return) is quoted with a quote mark
+// put before it, as OWASP advises against CSV injection: '=HYPERLINK(...)
+// shows as text. A reader gets the real text back by taking one leading quote
+// mark away from a quoted field that starts with quote marks and one of those.
 std::string CsvField(const std::string& text);

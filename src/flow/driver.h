@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "display/track_log.h"
+#include "flight/track_log.h"
 #include "exercise/scenario.h"
 
 class Host;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "console/console.h"
+#include "display/instrument_frame.h"
 #include "flight/wind.h"
 
 namespace {
@@ -65,8 +66,4 @@ void StartRunScreen(FlightState& flight) {
   SetScreenMode(runScreenMode);
   SetRunWorldWindow();
   flight.timeBase = static_cast<float>(ClockSeconds());
-}
-
-void SetRunWorldWindow() {
-  SetWorldWindow(runWindowLeft, runWindowTop, runWindowRight, runWindowBottom);
 }

@@ -10,10 +10,3 @@ void StartRun(const Scenario& scenario, FlightState& flight);
 // The second half of StartRun: clear, graphics mode 9, the run's world window,
 // timeBase from the clock. The quick start calls only this.
 void StartRunScreen(FlightState& flight);
-
-// The run's world window: the centre of the instrument is the world origin.
-constexpr double runWindowLeft = -320;
-constexpr double runWindowTop = 219;
-constexpr double runWindowRight = 319;
-constexpr double runWindowBottom = -218;
-void SetRunWorldWindow();

@@ -1,7 +1,6 @@
 // The results log: one CSV row per run, handed to where the front end keeps them.
 #pragma once
 
-#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -31,10 +30,12 @@ class ResultsLog : public RunWatcher {
   Keeper keep_;
 };
 
-// A results file the rows are appended to: the header first when the file is
-// new. A provisional row is written when the complete one comes, or when the
+// A results file the rows are appended to, by any number of sessions at once:
+// each row goes in with one write under an advisory lock (flock), the header
+// first when the file is empty, a line break first when the last line has
+// none. A provisional row is written when the complete one comes, or when the
 // file is closed without it (the program ended on the report). A file that
-// Open made and that got no row is removed again at Close, so a session
+// Open made and that is still empty at Close is removed again, so a session
 // refused after the open (a bad script, say) leaves no file behind.
 class ResultsFile {
  public:
@@ -43,20 +44,23 @@ class ResultsFile {
   ResultsFile(const ResultsFile&) = delete;
   ResultsFile& operator=(const ResultsFile&) = delete;
 
-  // Opens path for appending; false with the problem in error ("cannot write
-  // results FILE: reason").
+  // Opens path for appending (a regular file only); false with the problem in
+  // error ("cannot write results FILE: reason").
   bool Open(const std::string& path, std::string& error);
   void Keep(const std::string& row, ResultRow state);
   // Writes what is pending and closes; reports a failed write once on standard error.
   void Close();
+  // A row could not be written (said on standard error): the session ends with status 2.
+  bool Failed() const { return failed_; }
 
  private:
-  void Write(const std::string& text);
+  void Write(const std::string& row);
+  void Fail(const std::string& reason);
 
-  std::FILE* file_ = nullptr;
+  int file_ = -1;
   std::string path_;
   std::string pending_;
   bool failed_ = false;
-  bool madeHere_ = false;   // the file did not exist before Open
+  bool madeHere_ = false;   // this Open created the file
   bool rowWritten_ = false;
 };

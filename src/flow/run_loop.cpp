@@ -11,6 +11,7 @@
 #include "flight/flight_tick.h"
 #include "flight/navigation.h"
 #include "flow/driver.h"
+#include "flow/run_tick.h"
 #include "flow/run_watch.h"
 
 namespace {
@@ -95,13 +96,7 @@ void HandleFlightKey(const std::string& flightKey, Scenario& scenario, FlightSta
 
 void FlyRun(Scenario& scenario, FlightState& flight, TrackLog& log) {
   const FlightState asSet = flight;  // the start as given, before the first step rewrites the radial
-  // The first picture: a last-drawn heading that differs forces the whole instrument.
-  float firstLastDrawnHeading = flight.heading - 1;
-  AdvanceAircraft(firstLastDrawnHeading, flight.heading, scenario.trueAirspeed * scenario.slewRatio,
-                  flight.previousBars, flight.bars, scenario.courseSelect, scenario.courseSelect,
-                  flight.radial, flight.dme, scenario.fixRadial, scenario.fixDme, flight.timeBase,
-                  scenario.actualWindDirection, scenario.actualWindSpeed * scenario.slewRatio,
-                  scenario.forecastWindDirection, scenario.forecastWindSpeed);
+  FlyFirstStep(scenario, flight);
   RecordTrackPoint(flight.radial, flight.dme, flight.trackCount, log);
   WatchRunStart(scenario, asSet, flight);
   Delay(firstPictureSeconds);

@@ -20,7 +20,7 @@ namespace {
 constexpr int cannotOpen = 2;
 // The proportions cross as an int: 0 round instruments, 1 the classic 4:3.
 using RunEntry = int (*)(bool, int, const char*);
-using ReplayEntry = int (*)(const char*, bool, int);
+using ReplayEntry = int (*)(const char*, bool, int, double, const char*);
 
 int AspectNumber(ShownAspect aspect) { return aspect == ShownAspect::FourByThree ? 1 : 0; }
 
@@ -86,8 +86,10 @@ int RunWindowFromModule(bool fullscreen, ShownAspect aspect, const std::string& 
   return reinterpret_cast<RunEntry>(entry)(fullscreen, AspectNumber(aspect), recordPath.c_str());
 }
 
-int ReplayInWindowFromModule(const std::string& recordingPath, bool fullscreen, ShownAspect aspect) {
+int ReplayInWindowFromModule(const std::string& recordingPath, bool fullscreen, ShownAspect aspect, double takeOverAt,
+                             const std::string& recordPath) {
   void* entry = WindowEntry("ZekReplayInWindow");
   if (entry == nullptr) return cannotOpen;
-  return reinterpret_cast<ReplayEntry>(entry)(recordingPath.c_str(), fullscreen, AspectNumber(aspect));
+  return reinterpret_cast<ReplayEntry>(entry)(recordingPath.c_str(), fullscreen, AspectNumber(aspect), takeOverAt,
+                                              recordPath.c_str());
 }

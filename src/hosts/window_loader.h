@@ -12,4 +12,7 @@
 // with one line on standard error and status 2. The window shows the picture
 // at the given proportions.
 int RunWindowFromModule(bool fullscreen, ShownAspect aspect, const std::string& recordPath);
-int ReplayInWindowFromModule(const std::string& recordingPath, bool fullscreen, ShownAspect aspect);
+// takeOverAt: seconds of session time to take the replay over at, negative for
+// none; recordPath: "" or where the taken-over session is recorded.
+int ReplayInWindowFromModule(const std::string& recordingPath, bool fullscreen, ShownAspect aspect, double takeOverAt,
+                             const std::string& recordPath);

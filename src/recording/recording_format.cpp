@@ -164,7 +164,15 @@ bool ReadHeaderField(int index, std::string_view body, RecordingHeader& header, 
   switch (index) {
     case 1: header.commandLineText = text; break;
     case 2: header.session.date = text; break;
-    case 3: header.session.student = text; break;
+    case 3:
+      // A name the command line or the page would have refused is refused
+      // here too: it would go raw into results and pages.
+      if (const std::string wrong = NameProblem(text, longestStudentName); !wrong.empty()) {
+        problem = "the student's name " + wrong;
+        return false;
+      }
+      header.session.student = text;
+      break;
     case 4: header.session.exerciseName = text; break;
     default: header.session.exerciseText = text; break;
   }

@@ -51,6 +51,11 @@
 
 constexpr int recordingFormatVersion = 1;
 constexpr const char* recordingFormatName = "zek-recording";
+// The most a recording holds, for the writer and the reader alike: a recording
+// grows by some 400 kB an hour of flight, so this is more than a hundred hours.
+// The writer stops at it (the recording then ends cut short, as a killed
+// program's does), so whatever it writes is read back.
+constexpr std::size_t recordingSizeLimit = 64u * 1024 * 1024;
 
 struct RecordingHeader {
   int formatVersion = 0;

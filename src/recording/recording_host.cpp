@@ -4,8 +4,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "console/console.h"
+#include "console/files.h"
 #include "console/program_version.h"
+#include "console/shown_text.h"
 #include "flow/driver.h"
 
 RecordingHost::RecordingHost(Host& inner, RecordingWriter& writer)
@@ -27,11 +32,11 @@ void RecordingHost::Wait(const WaitRequest& request) {
   try {
     inner_.Wait(request);
   } catch (const ProgramEnded&) {
-    writer_.Waited(code, inner_.Now(), keys_, true);
+    writer_.Waited(code, inner_.WaitEnded(), keys_, true);
     throw;
   }
   // The end of the wait places it in time; the console does not get this reading.
-  writer_.Waited(code, inner_.Now(), keys_, false);
+  writer_.Waited(code, inner_.WaitEnded(), keys_, false);
   if (Session().student != student_) {
     student_ = Session().student;
     writer_.StudentChanged(student_);
@@ -57,21 +62,34 @@ void RunRecordedProgramOn(Host& inner, RecordingWriter& writer) {
 
 bool RecordingFile::Open(const std::string& path, std::string& error) {
   path_ = path;
-  file_ = std::fopen(path.c_str(), "wb");
-  if (file_ == nullptr) {
-    error = "cannot write recording " + path + ": " + std::strerror(errno);
+  std::string reason;
+  file_ = OpenRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC, reason);
+  if (file_ < 0) {
+    error = "cannot write recording " + ShownText(path) + ": " + reason;
     return false;
   }
   return true;
 }
 
 RecordingFile::~RecordingFile() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ >= 0) ::close(file_);
 }
 
 void RecordingFile::Write(void* context, std::string_view line) {
   auto* self = static_cast<RecordingFile*>(context);
-  if (self->file_ == nullptr || !self->writeError_.empty()) return;
-  if (std::fwrite(line.data(), 1, line.size(), self->file_) != line.size() || std::fflush(self->file_) != 0)
-    self->writeError_ = "cannot write recording " + self->path_ + ": " + std::strerror(errno);
+  if (self->file_ < 0 || !self->writeError_.empty()) return;
+  // What is written is what a replay reads back: at the limit the recording
+  // ends cut short, everything before it whole.
+  if (self->written_ + line.size() > recordingSizeLimit) {
+    self->writeError_ = "recording " + ShownText(self->path_) + " reached " +
+                        std::to_string(recordingSizeLimit >> 20) +
+                        " MB, the most a recording holds: the rest of the session was not recorded";
+    return;
+  }
+  std::string reason;
+  if (!WriteAll(self->file_, line, reason)) {
+    self->writeError_ = "cannot write recording " + ShownText(self->path_) + ": " + reason;
+    return;
+  }
+  self->written_ += line.size();
 }

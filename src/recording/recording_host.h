@@ -23,6 +23,7 @@ class RecordingHost : public Host {
   double Now() override;
   void Wait(const WaitRequest& request) override;
   void Present(const Screen& screen) override;
+  double WaitEnded() override { return inner_.WaitEnded(); }
 
  private:
   Host& inner_;
@@ -36,21 +37,25 @@ class RecordingHost : public Host {
 // RecordingHost, then the end line.
 void RunRecordedProgramOn(Host& inner, RecordingWriter& writer);
 
-// A recording written to a file as it goes, flushed at every line, so a program
-// killed at any moment leaves every whole line it had.
+// A recording written to a file as it goes, each line with one write, so a
+// program killed at any moment leaves every whole line it had. At
+// recordingSizeLimit it stops, with WriteError saying so.
 class RecordingFile {
  public:
   // False with error "cannot write recording FILE: reason" when it cannot be created.
   bool Open(const std::string& path, std::string& error);
   ~RecordingFile();
   RecordingWriter& Writer() { return writer_; }
+  // A whole line (or several) written as they are: a recording written elsewhere.
+  void Line(std::string_view line) { Write(this, line); }
   // "" when every line was written, else what went wrong.
   const std::string& WriteError() const { return writeError_; }
 
  private:
   static void Write(void* context, std::string_view line);
 
-  std::FILE* file_ = nullptr;
+  int file_ = -1;
+  std::size_t written_ = 0;
   std::string path_;
   std::string writeError_;
   RecordingWriter writer_{&RecordingFile::Write, this};

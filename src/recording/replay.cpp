@@ -5,25 +5,44 @@
 #include <cstdio>
 #include <cstring>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "console/console.h"
+#include "console/files.h"
+#include "console/program_version.h"
+#include "console/shown_text.h"
 #include "flow/driver.h"
+#include "recording/recording_host.h"
+#include "recording/replay_player.h"
 
 namespace {
 
-// A recording grows by some 400 kB an hour of flight: 16 MB is a forty-hour session.
-constexpr std::size_t recordingSizeLimit = 16u * 1024 * 1024;
+// Thrown out of a wait when the viewer seeks to a moment before it: the replay
+// starts again from the recording's start.
+struct ReplayRewound {};
 
 // The host of a replay. Any call of the console that is not the next recorded
 // event ends the program with the divergence kept; so does the end of a
 // recording cut short. Every call takes one event, so a replay always ends.
+// Once a live host has taken over, every call goes to it, its clock moved on to
+// go on from the moment of the take-over.
 class ReplayHost : public Host {
  public:
   ReplayHost(const Recording& recording, const std::string& name, const ReplayOptions& options)
-      : recording_(recording), name_(name), options_(options), now_(recording.header.clockStart) {
+      : recording_(recording), name_(ShownText(name)), options_(options), now_(recording.header.clockStart) {
     if (options_.pace != nullptr) paceStart_ = options_.pace->Now();
+    FindSpans();
   }
 
   double Now() override {
+    if (live_ == nullptr && TakesOverAtCut()) BeginLive(hostTime_);
+    if (live_ != nullptr) {
+      now_ = std::max(now_, live_->Now() + offset_);  // never back, whatever the rounding
+      hostTime_ = now_;
+      return now_;
+    }
     const RecordingEvent& event = Next("reads the clock");
     if (event.kind != RecordingEvent::Kind::Clock) Diverge(event, "the program reads the clock where the recording has " + What(event));
     now_ = event.clock;
@@ -32,12 +51,38 @@ class ReplayHost : public Host {
   }
 
   void Wait(const WaitRequest& request) override {
+    if (live_ == nullptr && TakesOverAtCut()) BeginLive(hostTime_);
+    if (live_ != nullptr) {
+      if (options_.onWait) options_.onWait(hostTime_);
+      LiveWait(request);
+      return;
+    }
     const RecordingEvent& event = Next("waits");
     if (event.kind != RecordingEvent::Kind::Wait) Diverge(event, "the program waits where the recording has " + What(event));
     if (event.request != WaitRequestCode(request))
       Diverge(event, "the program waits for something else than the recording's wait asked for");
     if (options_.onWait) options_.onWait(hostTime_);
-    if (options_.pace != nullptr) Hold(request, event.clock);
+    const double start = hostTime_;
+    // The picture of this wait is the one shown until the next wait begins.
+    const double spanEnd = event.endsProgram ? event.clock : spanEnds_[next_ - 1];
+    // The wait taken over is the one whose picture the moment shows: the first
+    // wait of that instant, or the one under way then. The wait a host ended the
+    // program in is taken over when reached, at its end at the latest.
+    if (std::isfinite(options_.takeOverAt) && options_.live != nullptr &&
+        (event.endsProgram || options_.takeOverAt <= start || options_.takeOverAt < spanEnd)) {
+      const double moment = std::min(std::max(start, options_.takeOverAt), event.endsProgram ? event.clock : spanEnd);
+      BeginLive(moment);
+      LiveWait(request);
+      return;
+    }
+    if (Paced() && options_.player != nullptr) {
+      if (Play(request, start, spanEnd)) {
+        LiveWait(request);
+        return;
+      }
+    } else if (Paced()) {
+      Hold(request, event.clock);
+    }
     hostTime_ = event.clock;
     for (const std::string& key : event.keys) PushKey(key);
     // A new name given during this wait holds from its end on, as it did live.
@@ -47,11 +92,18 @@ class ReplayHost : public Host {
   }
 
   void Present(const Screen& screen) override {
-    if (options_.pace != nullptr) options_.pace->Present(screen);
+    if (live_ != nullptr) {
+      live_->Present(screen);
+    } else if (Paced() && options_.player == nullptr) {
+      options_.pace->Present(screen);
+    }
   }
+
+  double WaitEnded() override { return live_ != nullptr ? std::max(now_, live_->WaitEnded() + offset_) : hostTime_; }
 
   // After the program has ended: the recording must end there too.
   void Finish() {
+    if (live_ != nullptr) return;  // the live part has no recording to follow
     if (!outcome_.error.empty() || !outcome_.stoppedEarly.empty() || outcome_.endedByViewer) return;
     if (next_ < recording_.events.size()) {
       const RecordingEvent& event = recording_.events[next_];
@@ -69,6 +121,59 @@ class ReplayHost : public Host {
 
  private:
   enum class Unwind { Yes, No };
+
+  // Shown at a pace, not run at once towards a take-over.
+  bool Paced() const { return options_.pace != nullptr && !std::isfinite(options_.takeOverAt); }
+
+  bool TakesOverAtCut() const {
+    return options_.live != nullptr && std::isfinite(options_.takeOverAt) && !recording_.complete &&
+           next_ == recording_.events.size() && outcome_.error.empty();
+  }
+
+  // For every wait: when the next wait begins (its last clock reading before
+  // it), or its own end when none follows.
+  void FindSpans() {
+    spanEnds_.assign(recording_.events.size(), 0);
+    double nextStart = 0;
+    bool waitFollows = false;
+    for (std::size_t i = recording_.events.size(); i-- > 0;) {
+      const RecordingEvent& event = recording_.events[i];
+      if (event.kind == RecordingEvent::Kind::Wait) {
+        spanEnds_[i] = waitFollows ? std::max(nextStart, event.clock) : event.clock;
+        nextStart = event.clock;
+        waitFollows = true;
+      } else if (event.kind == RecordingEvent::Kind::Clock) {
+        // Going backwards, the first reading met is the last before the wait after it.
+        if (waitFollows && (i + 1 == recording_.events.size() || recording_.events[i + 1].kind != RecordingEvent::Kind::Clock))
+          nextStart = event.clock;
+      } else if (event.kind == RecordingEvent::Kind::End) {
+        waitFollows = false;
+      }
+    }
+  }
+
+  void BeginLive(double moment) {
+    live_ = options_.live;
+    offset_ = moment - live_->Now();
+    now_ = std::max(now_, moment);
+    hostTime_ = now_;
+    outcome_.takenOver = true;
+    outcome_.takenOverAt = moment;
+    if (options_.onTakeOver) options_.onTakeOver(moment);
+    live_->Present(CurrentScreen());
+  }
+
+  void LiveWait(const WaitRequest& request) {
+    WaitRequest shifted = request;
+    shifted.deadline = request.deadline - offset_;
+    try {
+      live_->Wait(shifted);
+    } catch (const ProgramEnded&) {
+      hostTime_ = WaitEnded();
+      throw;
+    }
+    hostTime_ = WaitEnded();
+  }
 
   const RecordingEvent& Next(const char* doing) {
     if (!outcome_.error.empty() || !outcome_.stoppedEarly.empty()) throw ProgramEnded{!outcome_.stoppedEarly.empty()};
@@ -125,6 +230,42 @@ class ReplayHost : public Host {
     }
   }
 
+  // At the viewer's pace: shows this wait's picture while the player's position
+  // is in [start, spanEnd). True when the viewer took over meanwhile.
+  bool Play(const WaitRequest& request, double start, double spanEnd) {
+    Host& pace = *options_.pace;
+    ReplayPlayer& player = *options_.player;
+    bool shown = false;
+    try {
+      for (;;) {
+        const double real = pace.Now();
+        const double position = player.Position(real);
+        if (player.TakeOverAsked()) {
+          BeginLive(std::clamp(position, start, std::max(start, spanEnd)));
+          return true;
+        }
+        // Before the first wait there is nothing to go back to.
+        if (position < start && waitsPlayed_ > 0) throw ReplayRewound{};
+        // A moment that waits begin at shows the first of them.
+        if (position >= spanEnd && position != start) {
+          ++waitsPlayed_;
+          return false;
+        }
+        if (!shown) pace.Present(CurrentScreen());
+        shown = true;
+        WaitRequest held = request;
+        held.deadline = std::min(player.RealTimeAt(spanEnd, real), player.Paused() ? held.deadline : real + barRefresh);
+        if (player.Paused()) held.deadline = std::numeric_limits<double>::infinity();
+        pace.Wait(held);
+      }
+    } catch (const ProgramEnded&) {
+      outcome_.endedByViewer = true;
+      throw;
+    }
+  }
+
+  static constexpr double barRefresh = 0.1;  // seconds between the time bar's updates while playing
+
   const Recording& recording_;
   std::string name_;
   const ReplayOptions& options_;
@@ -132,63 +273,123 @@ class ReplayHost : public Host {
   double now_;
   double hostTime_ = now_;  // the latest the recording says of the host's clock
   double paceStart_ = 0;
+  std::vector<double> spanEnds_;
+  long long waitsPlayed_ = 0;  // by Play, so far
+  Host* live_ = nullptr;  // once taken over
+  double offset_ = 0;     // the live host's clock + offset_ = the session's clock
   ReplayOutcome outcome_;
+};
+
+// After the program has ended at the viewer's pace: the last picture stays
+// until the viewer seeks back (true) or ends the replay (false).
+bool HoldAtEnd(Host& pace, ReplayPlayer& player) {
+  pace.Present(CurrentScreen());
+  try {
+    for (;;) {
+      if (player.Position(pace.Now()) < player.Outline().end) return true;
+      pace.Wait(WaitRequest{});
+    }
+  } catch (const ProgramEnded&) {
+    return false;
+  }
+}
+
+// The lines of a new recording: held back while the replay may still start
+// again, then handed on.
+struct StagedLines {
+  const std::function<void(std::string_view)>* sink = nullptr;
+  bool held = false;
+  std::string pending;
+
+  static void Take(void* context, std::string_view line) {
+    auto* self = static_cast<StagedLines*>(context);
+    if (self->held) {
+      self->pending.append(line);
+    } else {
+      (*self->sink)(line);
+    }
+  }
+  void Release() {
+    held = false;
+    if (!pending.empty()) (*sink)(pending);
+    pending.clear();
+  }
 };
 
 }  // namespace
 
 bool ReadRecordingFile(const std::string& path, Recording& recording, std::string& error) {
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (in == nullptr) {
-    error = "cannot read recording " + path + ": " + std::strerror(errno);
-    return false;
-  }
+  const std::string name = ShownText(path);
   std::string text;
-  char buffer[65536];
-  std::size_t got;
-  bool tooBig = false;
-  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
-    text.append(buffer, got);
-    if (text.size() > recordingSizeLimit) {
-      tooBig = true;
+  std::string reason;
+  switch (ReadFileBounded(path, recordingSizeLimit, text, reason)) {
+    case FileRead::Read:
       break;
-    }
-  }
-  const bool failed = std::ferror(in) != 0;
-  const std::string reason = failed ? std::strerror(errno) : "";
-  std::fclose(in);
-  if (failed) {
-    error = "cannot read recording " + path + ": " + reason;
-    return false;
-  }
-  if (tooBig) {
-    error = "recording " + path + " line 1: larger than 16 MB, more than this program records in a day";
-    return false;
+    case FileRead::TooLarge:
+      error = "recording " + name + " line 1: larger than " + std::to_string(recordingSizeLimit >> 20) +
+              " MB, more than this program records";
+      return false;
+    case FileRead::Failed:
+      error = "cannot read recording " + name + ": " + reason;
+      return false;
   }
   std::string problem;
   if (!ParseRecording(text, recording, problem)) {
-    error = "recording " + path + " " + problem;
+    error = "recording " + name + " " + problem;
     return false;
   }
   return true;
 }
 
 ReplayOutcome ReplayRecording(const Recording& recording, const std::string& name, const ReplayOptions& options) {
-  SetCommandLineText(recording.header.commandLineText);
-  Session() = recording.header.session;
-  if (options.watcher != nullptr) AddRunWatcher(*options.watcher);
-  ReplayHost host(recording, name, options);
-  try {
-    RunProgramOn(host);
-  } catch (...) {
+  const bool playing = options.pace != nullptr && options.player != nullptr && !std::isfinite(options.takeOverAt);
+  for (;;) {
+    SetCommandLineText(recording.header.commandLineText);
+    Session() = recording.header.session;
+    StagedLines lines;
+    lines.sink = &options.record;
+    lines.held = playing;
+    RecordingWriter writer(&StagedLines::Take, &lines);
+    ReplayOptions attempt = options;
+    attempt.onTakeOver = [&](double clock) {
+      if (options.player != nullptr) options.player->TookOver(clock);
+      lines.Release();
+      if (options.onTakeOver) options.onTakeOver(clock);
+    };
+    if (options.watcher != nullptr) AddRunWatcher(*options.watcher);
+    ReplayHost host(recording, name, attempt);
+    try {
+      if (options.record) {
+        RecordingHeader header = recording.header;
+        header.formatVersion = recordingFormatVersion;
+        header.programVersion = programVersion;
+        writer.WriteHeader(header);
+        {
+          RecordingHost recorder(host, writer);
+          RunProgramOn(recorder);
+        }
+        writer.Ended();
+      } else {
+        RunProgramOn(host);
+      }
+    } catch (const ReplayRewound&) {
+      if (options.watcher != nullptr) RemoveRunWatcher(*options.watcher);
+      continue;
+    } catch (...) {
+      if (options.watcher != nullptr) RemoveRunWatcher(*options.watcher);
+      throw;
+    }
     if (options.watcher != nullptr) RemoveRunWatcher(*options.watcher);
-    throw;
+    host.Finish();
+    ReplayOutcome outcome = host.Outcome();
+    if (playing && outcome.error.empty() && !outcome.takenOver && !outcome.endedByViewer) {
+      if (HoldAtEnd(*options.pace, *options.player)) continue;
+      outcome.endedByViewer = true;
+    }
+    if (options.record) lines.Release();
+    if (options.onWait && outcome.error.empty()) options.onWait(outcome.lastClock);
+    return outcome;
   }
-  if (options.watcher != nullptr) RemoveRunWatcher(*options.watcher);
-  host.Finish();
-  ReplayOutcome outcome = host.Outcome();
-  if (options.onWait && outcome.error.empty()) options.onWait(outcome.lastClock);
-  return outcome;
 }
 
 bool ReplayRecordingFile(const std::string& path, RunWatcher* watcher, RecordingHeader& header,

@@ -1404,7 +1404,7 @@ int RunClassServer(const ServeOptions& options) {
   return server.Run();
 }
 
-int RunClassDebriefWithClasses(const std::string& outdir, const std::vector<std::string>& arguments) {
+int RunClassDebriefWithClasses(const std::string& outdir, const std::vector<std::string>& arguments, int jobs) {
   // Class folders give their stored recordings (read, never written); the
   // other arguments are found as --debrief finds them.
   auto texts = std::make_shared<std::map<std::string, std::string>>();
@@ -1448,5 +1448,5 @@ int RunClassDebriefWithClasses(const std::string& outdir, const std::vector<std:
     const auto found = texts->find(source);
     if (found != texts->end()) return ReplayRecordingTextForDebrief(source, found->second);
     return ReplayRecordingForDebrief(source);
-  });
+  }, jobs);
 }

@@ -22,4 +22,5 @@ int RunClassServer(const ServeOptions& options);
 
 // zek --debrief OUTDIR with class folders among the arguments: their stored
 // recordings are replayed with the recording files and folders named beside them.
-int RunClassDebriefWithClasses(const std::string& outdir, const std::vector<std::string>& arguments);
+// jobs as for RunClassDebrief.
+int RunClassDebriefWithClasses(const std::string& outdir, const std::vector<std::string>& arguments, int jobs = 0);

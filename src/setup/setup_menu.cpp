@@ -1,4 +1,4 @@
-// The numbered setup menu, the loop that hands each choice to its editor, and the three-digit number text.
+// The numbered setup menu and the loop that hands each choice to its editor.
 #include "setup/setup_menu.h"
 
 #include <charconv>
@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "console/console.h"
+#include "console/three_digits.h"
 #include "setup/editors.h"
 #include "console/rounding.h"
 
@@ -15,7 +16,6 @@ namespace {
 constexpr int menuTextColour = LightGrey;
 constexpr float runChoice = 12;
 constexpr float exitChoice = 99;
-constexpr double wholeDigitsLimit = 9007199254740992.0;  // 2^53
 
 void PrintMenuRow(const char* label, const char* pattern, FormatValue value) {
   PrintText(label);
@@ -60,31 +60,6 @@ constexpr MenuItem menuItems[] = {
 };
 
 }  // namespace
-
-// The menu and the navigation display pass directions from 0 to 360, which always
-// give exactly three digits. For anything else the text stays readable rather than
-// exact in width: a value that rounds below zero gives "-" and the three-digit text
-// of its size (-5 gives "-005"), one that rounds to 1000 or more gives all its
-// digits ("1000"), and a value that is not a number or infinite gives "???".
-std::string FormatThreeDigits(float value) {
-  if (!std::isfinite(value)) return "???";
-  const double rounded = RoundHalfToEven(value);
-  const bool negative = rounded < 0;
-  // A whole number is written by its digits; within 2^53 they are those of a long.
-  const double magnitude = std::fabs(rounded);
-  char digits[64];
-  if (magnitude < wholeDigitsLimit) {
-    const auto end = std::to_chars(digits, digits + sizeof digits - 1,
-                                   static_cast<long long>(magnitude)).ptr;
-    *end = '\0';
-  } else {
-    std::snprintf(digits, sizeof digits, "%.0f", magnitude);
-  }
-  std::string text = digits;
-  if (std::fabs(rounded) < 100) text = "0" + text;
-  if (std::fabs(rounded) < 10) text = "0" + text;
-  return negative ? "-" + text : text;
-}
 
 void ShowSetupMenu(float& trueAirspeed, float& slewRatio, float& fixRadial, float& fixDme,
                    float& menuWindDirection, float& menuWindSpeed, float& startRadial,

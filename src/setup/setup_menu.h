@@ -1,11 +1,8 @@
-// The numbered setup menu, its dispatch, and the three-digit number text.
+// The numbered setup menu and its dispatch.
 #pragma once
-
-#include <string>
 
 #include "exercise/scenario.h"
 
-std::string FormatThreeDigits(float value);
 void ShowSetupMenu(float& trueAirspeed, float& slewRatio, float& fixRadial, float& fixDme,
                    float& menuWindDirection, float& menuWindSpeed, float& startRadial,
                    float& startDme, float& initialHeading, float& courseSelect,

@@ -53,6 +53,7 @@ const FrontEndBase frontEndBases[] = {
     {headlessReplay, "a headless replay", {"--headless", "--replay", "session.zekrec"}},
     {classDebrief, "the class debrief", {"--debrief", "site", "session.zekrec"}},
     {classServer, "the class server", {"--serve", "class"}},
+    {coursePackage, "a course package", {"--course", "course.zip", "exercise.toml"}},
 };
 
 bool InBase(const FrontEndBase& base, std::string_view name) {

@@ -6,7 +6,7 @@
 
 #include "console/console.h"
 #include "display/gods_eye_view.h"
-#include "display/track_log.h"
+#include "flight/track_log.h"
 #include "support/headless_session.h"
 
 namespace {

@@ -459,8 +459,34 @@ TEST(FindRecordings, NamesThatAreNotRecordings) {
                       (folder / "empty").string()});
   ASSERT_EQ(found.size(), 3u);
   EXPECT_EQ(found[0].error, "");
-  EXPECT_EQ(found[1].error, "cannot read recording " + (folder / "missing.zekrec").string() + ": no such file");
+  EXPECT_EQ(found[1].error, "cannot read recording " + (folder / "missing.zekrec").string() + ": No such file or directory");
   EXPECT_EQ(found[2].error, "the folder " + (folder / "empty").string() + " holds no .zekrec recording");
+  fs::remove_all(folder);
+}
+
+TEST(FindRecordings, FoldersThatCannotBeSearchedAreNamedWithTheSystemsReason) {
+  const fs::path folder = fs::path(testing::TempDir()) / ("zek-find-bad-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder / "class" / "locked");
+  fs::create_directories(folder / "elsewhere");
+  std::ofstream(folder / "class" / "ann.zekrec") << "x";
+  std::ofstream(folder / "elsewhere" / "ben.zekrec") << "x";
+  fs::create_directory_symlink(folder / "elsewhere", folder / "class" / "linked");
+  fs::create_symlink(folder / "loop", folder / "loop");
+  fs::permissions(folder / "class" / "locked", fs::perms::none);
+  const bool root = ::geteuid() == 0;  // root reads any folder
+  const std::vector<ReplayedRecording> found =
+      FindRecordings({(folder / "class").string(), (folder / "loop").string()});
+  fs::permissions(folder / "class" / "locked", fs::perms::owner_all);
+  std::vector<std::string> errors;
+  for (const ReplayedRecording& r : found) errors.push_back(r.error);
+  std::vector<std::string> expected = {""};
+  if (!root)
+    expected.push_back("cannot search the folder " + (folder / "class" / "locked").string() + ": Permission denied");
+  expected.push_back("the folder " + (folder / "class" / "linked").string() +
+                     " is a symbolic link and was not searched; name it on its own");
+  expected.push_back("cannot read recording " + (folder / "loop").string() + ": Too many levels of symbolic links");
+  EXPECT_EQ(errors, expected);
   fs::remove_all(folder);
 }
 
@@ -494,25 +520,30 @@ TEST(ClassSite, WritingIntoAFolderThatCannotBeMade) {
 }
 
 TEST(ClassSite, ASiteThatCannotBeWrittenWholeIsLeftAsItWas) {
-  // The folder of an earlier debrief, where maps/ cannot be made: a file holds its name.
+  // The folder of an earlier debrief; one map of the new site cannot be
+  // written (its name is longer than a file system takes).
   const fs::path site = fs::path(testing::TempDir()) / ("zek-site-whole-" + std::to_string(::getpid()));
   fs::remove_all(site);
-  fs::create_directories(site);
+  fs::create_directories(site / "maps");
   std::ofstream(site / "index.html") << "the earlier index";
-  std::ofstream(site / "maps") << "a file, not a folder";
+  std::ofstream(site / "maps" / "001-old-run-1.svg") << "<svg>old</svg>";
+  const std::string tooLong = "maps/" + std::string(300, 'x') + ".svg";
   std::string error;
   EXPECT_FALSE(WriteSiteFiles(site.string(), {{"index.html", "new index"}, {"results.csv", "new csv"},
-                                              {"maps/001-ann-run-1.svg", "<svg/>"}},
+                                              {tooLong, "<svg/>"}},
                               error));
-  EXPECT_NE(error.find((site / "maps").string()), std::string::npos) << error;
+  EXPECT_NE(error.find("File name too long"), std::string::npos) << error;
   EXPECT_EQ(ReadText(site / "index.html"), "the earlier index");
+  EXPECT_EQ(ReadText(site / "maps" / "001-old-run-1.svg"), "<svg>old</svg>");
   std::vector<std::string> left;
   for (const fs::directory_entry& entry : fs::directory_iterator(site)) left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"index.html", "maps"}));
+  // Nothing is left beside the site either.
+  for (const fs::directory_entry& entry : fs::directory_iterator(site.parent_path()))
+    EXPECT_NE(entry.path().filename().string().rfind(site.filename().string() + ".partial", 0), 0u) << entry.path();
 
-  // Once it can be, every file is in place and nothing passing is left.
-  fs::remove(site / "maps");
+  // Once it can be, the new site replaces the old one whole: the old run's map is gone.
   ASSERT_TRUE(WriteSiteFiles(site.string(), {{"index.html", "new index"}, {"results.csv", "new csv"},
                                              {"maps/001-ann-run-1.svg", "<svg/>"}},
                              error))
@@ -526,5 +557,18 @@ TEST(ClassSite, ASiteThatCannotBeWrittenWholeIsLeftAsItWas) {
     files += entry.is_regular_file() ? 1 : 0;
   }
   EXPECT_EQ(files, 3u);
+  fs::remove_all(site);
+}
+
+TEST(ClassSite, AFolderOfOtherFilesIsNeverReplaced) {
+  const fs::path site = fs::path(testing::TempDir()) / ("zek-site-other-" + std::to_string(::getpid()));
+  fs::remove_all(site);
+  fs::create_directories(site);
+  std::ofstream(site / "thesis.odt") << "months of work";
+  std::string error;
+  EXPECT_FALSE(WriteSiteFiles(site.string(), {{"index.html", "x"}}, error));
+  EXPECT_NE(error.find("thesis.odt, which this program did not write"), std::string::npos) << error;
+  EXPECT_EQ(ReadText(site / "thesis.odt"), "months of work");
+  EXPECT_FALSE(fs::exists(site / "index.html"));
   fs::remove_all(site);
 }

@@ -195,6 +195,40 @@ TEST(ExerciseFile, BadFilesAreRefusedNamingTheLineAndTheKey) {
   }
 }
 
+TEST(ExerciseFile, DeepKeysAndNestingAreRefusedBeforeTheParserRecursesIntoThem) {
+  // 8000 parts or levels overflowed the parser's stack.
+  std::string dotted = "x";
+  for (int i = 0; i < 7999; ++i) dotted += ".x";
+  const std::string base = "fix = \"090/30\"\nstart = \"180/60\"\n";
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {dotted + " = 1", "line 3: a key of more than 8 dotted parts"},
+      {"[" + dotted + "]", "line 3: a key of more than 8 dotted parts"},
+      {"[[" + dotted + "]]", "line 3: a key of more than 8 dotted parts"},
+      {"t = { " + dotted + " = 1 }", "line 3: a key of more than 8 dotted parts"},
+      {"t = { a = 1, " + dotted + " = 1 }", "line 3: a key of more than 8 dotted parts"},
+      {"a = " + std::string(8000, '[') + std::string(8000, ']'), "line 3: values nested more than 8 deep"},
+      {"a = [\n" + std::string(8000, '['), "line 4: values nested more than 8 deep"},
+  };
+  for (const Case& c : cases) {
+    Exercise e;
+    std::string error;
+    EXPECT_FALSE(ReadExercise(base + c.text + "\n", "deep.toml", e, error)) << c.text.substr(0, 20);
+    EXPECT_EQ(error.rfind("exercise deep.toml " + c.error, 0), 0u) << error.substr(0, 200);
+  }
+  // What only looks like it, inside texts and comments, is read as usual.
+  const std::string fine = base + "title = \"a.b.c.d.e.f.g.h.i.j = [[[[[[[[[[\"\n" +
+                           "notes = \"\"\"\n" + dotted.substr(0, 99) + " = 1\n[" + dotted.substr(0, 99) +
+                           "]\n\"\"\"\n# " + dotted + " = 1\n" + "seed = 1 # [[[[[[[[[[[[\n";
+  Exercise e;
+  std::string error;
+  EXPECT_TRUE(ReadExercise(fine, "fine.toml", e, error)) << error.substr(0, 200);
+  EXPECT_EQ(e.title, "a.b.c.d.e.f.g.h.i.j = [[[[[[[[[[");
+}
+
 TEST(ExerciseFile, TextThatIsNoExerciseIsRefused) {
   struct Case {
     std::string text;

@@ -6,6 +6,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,9 +35,12 @@ RunRecord CrosswindRun() {
   return run;
 }
 
-// Splits one RFC 4180 line (without its CRLF) into fields.
+// Splits one RFC 4180 line (without its CRLF) into fields, as a reader that
+// knows the formula mark does: a quoted field of quote marks and then =, +, -,
+// @, tab or CR loses its first quote mark.
 std::vector<std::string> Fields(const std::string& line) {
   std::vector<std::string> fields(1);
+  std::vector<bool> wasQuoted(1, false);
   bool quoted = false;
   for (std::size_t i = 0; i < line.size(); ++i) {
     const char c = line[i];
@@ -50,11 +55,20 @@ std::vector<std::string> Fields(const std::string& line) {
       }
     } else if (c == '"') {
       quoted = true;
+      wasQuoted.back() = true;
     } else if (c == ',') {
       fields.emplace_back();
+      wasQuoted.push_back(false);
     } else {
       fields.back() += c;
     }
+  }
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    const std::string& f = fields[k];
+    const std::size_t first = f.find_first_not_of('\'');
+    if (wasQuoted[k] && first != std::string::npos && first > 0 &&
+        std::string_view("=+-@\t\r").find(f[first]) != std::string_view::npos)
+      fields[k].erase(0, 1);
   }
   return fields;
 }
@@ -160,6 +174,39 @@ TEST(ResultsCsv, TextsAreQuotedWhenTheyMustBe) {
   EXPECT_EQ(CsvField("plain"), "plain");
   EXPECT_EQ(CsvField("a,b"), "\"a,b\"");
   EXPECT_EQ(CsvField("say \"hi\""), "\"say \"\"hi\"\"\"");
+}
+
+TEST(ResultsCsv, AFieldASpreadsheetWouldTakeForAFormulaIsQuotedWithAMark) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+      {"+1", "\"'+1\""},
+      {"-2+3", "\"'-2+3\""},
+      {"@SUM(A1)", "\"'@SUM(A1)\""},
+      {"\t=1", "\"'\t=1\""},
+      {"\r=1", "\"'\r=1\""},
+      // A text that starts with quote marks and then one of those is marked
+      // too, so that taking one mark away always gives the text back.
+      {"'=1", "\"''=1\""},
+      {"'plain", "'plain"},
+      {"a=b", "a=b"},
+      {"", ""},
+  };
+  for (const auto& [text, field] : cases) EXPECT_EQ(CsvField(text), field) << text;
+}
+
+TEST(ResultsCsv, HostileTextsComeBackAsTheyWereWritten) {
+  for (const std::string text : {"=1+1", "'=1", "''@x", "-", "@", "'", "\t", "a,\"b\"", "=HYPERLINK(\"x\")"}) {
+    RunRecord run = CrosswindRun();
+    run.title = text;
+    const std::string row = ResultsCsvRow(run, "t", text);
+    const std::vector<std::string> fields = Fields(row.substr(0, row.size() - 2));
+    ASSERT_EQ(fields.size(), Fields(ResultsCsvHeader()).size()) << text;
+    EXPECT_EQ(fields[1], text);
+    EXPECT_EQ(fields[2], text);
+    // What a spreadsheet sees never starts a formula.
+    const std::size_t at = row.find(',') + 1;
+    EXPECT_EQ(std::string_view("=+-@\t\r").find(row[at]), std::string_view::npos) << row;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "flight/flight_tick.h"
+#include "flow/run_tick.h"
 #include "flight/navigation.h"
 #include "flow/random_scenario.h"
 #include "exercise/scenario.h"
@@ -281,24 +282,23 @@ TEST(FlightTick, AnOverflowingStepLeavesTheAircraftAndEndsTheRun) {
   }
 }
 
-TEST(AdvanceAircraft, ReportsWhetherTheStepCouldBeFlown) {
+TEST(ComputeFlightStep, ReportsWhetherTheStepCouldBeFlown) {
   RunOnSession([] {
     TestRun run;
     run.StartAt(90, 10);
     run.FlownSecondsAgo(1);
     FlightState& f = run.flight;
-    Scenario& s = run.scenario;
-    float windSpeedNow = 0;
-    EXPECT_TRUE(AdvanceAircraft(f.previousHeading, f.heading, 360, f.previousBars, f.bars,
-                                f.previousCourse, f.course, f.radial, f.dme, s.fixRadial, s.fixDme,
-                                f.timeBase, s.actualWindDirection, windSpeedNow,
-                                s.forecastWindDirection, s.forecastWindSpeed));
+    const FlightStep flown = ComputeFlightStep(f, {360, run.scenario.actualWindDirection, 0});
+    EXPECT_TRUE(flown.flown);
+    CommitFlightStep(flown, f);
     const float radial = f.radial, dme = f.dme;
     run.FlownSecondsAgo(1);
-    EXPECT_FALSE(AdvanceAircraft(f.previousHeading, f.heading, std::numeric_limits<float>::infinity(),
-                                 f.previousBars, f.bars, f.previousCourse, f.course, f.radial, f.dme,
-                                 s.fixRadial, s.fixDme, f.timeBase, s.actualWindDirection,
-                                 windSpeedNow, s.forecastWindDirection, s.forecastWindSpeed));
+    const FlightStep overflowed =
+        ComputeFlightStep(f, {std::numeric_limits<float>::infinity(), run.scenario.actualWindDirection, 0});
+    EXPECT_FALSE(overflowed.flown);
+    EXPECT_EQ(overflowed.radial, radial);
+    EXPECT_EQ(overflowed.dme, dme);
+    CommitFlightStep(overflowed, f);
     EXPECT_EQ(f.radial, radial);
     EXPECT_EQ(f.dme, dme);
   });

@@ -59,6 +59,6 @@ status=0
 grep -q "broken.zekrec" "$work/errors.txt" || fail "standard error does not name the broken recording: $(cat "$work/errors.txt")"
 
 packages="$build_dir/web/node"
-bash "$source_dir/tools/web_test_packages.sh" "$source_dir" "$packages" || fail "npm ci of web/package-lock.json failed"
+[ -d "$packages/node_modules" ] || fail "the npm packages are not in $packages: cmake --build BUILD_DIR --target page, or make build"
 NODE_PATH="$packages/node_modules" node "$source_dir/web/tests/debrief_test.js" \
   --site "$work/site" --chromium "$chromium" --runs 3 --exercise "$title"

@@ -3,9 +3,9 @@
 # the layout at six screen sizes, a quick start flown with taps and replayed
 # headless, the page offline after one visit, the page opened as a file.
 #   device_check.sh ZEK SOURCE_DIR BUILD_DIR
-# Builds (or brings up to date) the page in BUILD_DIR/web, installs the test's
-# npm packages from web/package-lock.json beside it, and runs
-# web/tests/device_test.js in a scratch folder of its own.
+# Uses the page and the test's npm packages the build made in BUILD_DIR/web
+# (the target "page": make build builds it), and runs web/tests/device_test.js
+# in a scratch folder of its own.
 set -euo pipefail
 
 if [ $# -ne 3 ]; then
@@ -27,13 +27,12 @@ chromium=$(command -v chromium || command -v chromium-browser || true)
 command -v node >/dev/null 2>&1 || fail "node is not installed (bash tools/deps.sh test installs it)"
 command -v npm >/dev/null 2>&1 || fail "npm is not installed (bash tools/deps.sh test installs it)"
 
-bash "$source_dir/tools/build_web.sh" "$web_build" || fail "the web page did not build"
 for file in index.html page.js touch_keys.js offline.js sw.js manifest.webmanifest zek.svg zek-192.png zek-512.png zek.js zek.wasm; do
-  [ -s "$web_build/site/$file" ] || fail "the site lacks $file"
+  [ -s "$web_build/site/$file" ] || fail "the site lacks $file: the page is not built (cmake --build BUILD_DIR --target page, or make build)"
 done
 
 packages="$web_build/node"
-bash "$source_dir/tools/web_test_packages.sh" "$source_dir" "$packages" || fail "npm ci of web/package-lock.json failed"
+[ -d "$packages/node_modules" ] || fail "the npm packages are not in $packages: cmake --build BUILD_DIR --target page, or make build"
 
 mkdir -p "$web_build"
 work=$(mktemp -d "$web_build/device-check.XXXXXX")

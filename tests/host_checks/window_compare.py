@@ -3,7 +3,8 @@
 
 The capture is a binary PPM of the X screen or of the window alone; the
 window's position and size on it are given as X,Y,W,H, or as "all" when the
-capture is the window's inside itself. The 640x350 picture fills the largest
+capture is the window's inside itself, or as "above:N" for the window's inside
+but its N lowest rows (where a replay shows its time bar). The 640x350 picture fills the largest
 rectangle of its proportions centred in the window (1280:875, pixels 1.25 times
 as tall as wide; with --aspect 4:3, 4:3); each source pixel is sampled at the
 centre of its share of that rectangle and compared with the headless PNG.
@@ -192,6 +193,9 @@ def main(argv):
     capture = read_ppm(capture_path)
     if geometry_text == "all":
         geometry = (0, 0, capture[0], capture[1])
+    elif geometry_text.startswith("above:"):
+        # The window's inside but the given number of rows at its foot (a replay's time bar).
+        geometry = (0, 0, capture[0], capture[1] - int(geometry_text[len("above:"):]))
     else:
         geometry = tuple(int(v) for v in geometry_text.split(","))
     sampled = sample(capture, geometry, aspect)

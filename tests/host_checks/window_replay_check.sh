@@ -169,10 +169,9 @@ sleep 1.5
 capture replay_title
 sleep 3
 capture replay_page1
-"${compare[@]}" compare "$work/replay_title.ppm" all "$work/title.ppm" >/dev/null 2>&1 ||
-  "${compare[@]}" pick "$work/replay_title.ppm" all "$work"/pictures/t000003*.png >/dev/null ||
+"${compare[@]}" pick "$work/replay_title.ppm" above:22 "$work"/pictures/t000003*.png >/dev/null ||
   fail "the window's replay does not show the title 3.5 s in"
-"${compare[@]}" pick "$work/replay_page1.ppm" all "$work"/pictures/t00000[67]*.png >/dev/null ||
+"${compare[@]}" pick "$work/replay_page1.ppm" above:22 "$work"/pictures/t00000[67]*.png >/dev/null ||
   fail "the window's replay has not turned to the first page 6.5 s in, as the session had (keys ignored)"
 key Escape
 wait_for_end "ESC in the replay"

@@ -62,7 +62,7 @@ expect 2 "--debrief needs recordings or folders of them" --debrief site
 expect 2 "--debrief cannot go with --headless" --debrief site --headless fine.script
 expect 2 "--debrief cannot go with --record" --debrief site --record x.zekrec fine.script
 expect 2 "--debrief is given twice" --debrief site --debrief other fine.script
-expect 2 "cannot read recording missing.zekrec: no such file" --debrief site missing.zekrec
+expect 2 "cannot read recording missing.zekrec: No such file or directory" --debrief site missing.zekrec
 expect 2 "the folder folder.script holds no .zekrec recording" --debrief site folder.script
 expect 2 "recording fine.script line 1: not a ZEK recording" --debrief site fine.script
 expect 2 "--aspect takes only 4:3 (the default shows round instruments), not '16:9'" --aspect 16:9

@@ -5,22 +5,31 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <thread>
 #include <type_traits>
 
+#include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "console/files.h"
 #include "console/shown_text.h"
 #include "flow/run_watch.h"
 #include "recording/replay.h"
 
 namespace {
 
-constexpr int maximumWorkers = 8;
+// What one replaying worker takes: the program itself, and the recording read
+// whole and replayed (measured: some 56 bytes a byte of recording).
+constexpr std::uint64_t workerBaseMemory = 64ull << 20;
+constexpr std::uint64_t replayMemoryPerByte = 60;
 const char recordingSuffix[] = ".zekrec";
 
 // ---- What a worker sends back: its recordings' results, in a plain byte form ----
@@ -133,17 +142,6 @@ bool GetResults(const std::string& bytes, std::vector<ReplayedRecording>& record
   return true;
 }
 
-bool WriteAll(int descriptor, const std::string& bytes) {
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t now = ::write(descriptor, bytes.data() + written, bytes.size() - written);
-    if (now < 0 && errno == EINTR) continue;
-    if (now <= 0) return false;
-    written += static_cast<std::size_t>(now);
-  }
-  return true;
-}
-
 std::string ReadAll(int descriptor) {
   std::string bytes;
   char buffer[65536];
@@ -182,41 +180,67 @@ ReplayedRecording ReplayGuarded(const ReplayOneRecording& replay, const std::str
   return result;
 }
 
+
+// Searches a folder and its subfolders for recordings. A subfolder that cannot
+// be read, and a link to a folder (never followed: it may lead anywhere, or
+// round in a loop), is named in refused with the reason.
+void SearchFolder(const std::string& folder, std::vector<std::string>& found,
+                  std::vector<ReplayedRecording>& refused) {
+  std::vector<std::string> names;
+  std::string reason;
+  if (!FolderNames(folder, names, reason)) {
+    refused.push_back(Refused(folder, "cannot search the folder " + ShownText(folder) + ": " + reason));
+    return;
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    const std::string path = folder + (folder.back() == '/' ? "" : "/") + name;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+      refused.push_back(Refused(path, "cannot read " + ShownText(path) + ": " + std::strerror(errno)));
+      continue;
+    }
+    if (S_ISDIR(info.st_mode)) {
+      SearchFolder(path, found, refused);
+      continue;
+    }
+    if (!IsRecordingName(path)) {
+      struct stat followed {};
+      if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &followed) == 0 && S_ISDIR(followed.st_mode))
+        refused.push_back(Refused(path, "the folder " + ShownText(path) +
+                                            " is a symbolic link and was not searched; name it on its own"));
+      continue;
+    }
+    // A recording is read where it is found, through a link too; what it is
+    // (a FIFO, a broken link) is said when it is read.
+    found.push_back(path);
+  }
+}
+
 }  // namespace
 
 std::vector<ReplayedRecording> FindRecordings(const std::vector<std::string>& arguments) {
-  namespace fs = std::filesystem;
   std::vector<ReplayedRecording> found;
   for (const std::string& argument : arguments) {
-    std::error_code failure;
-    const fs::file_status status = fs::status(argument, failure);
-    if (fs::is_regular_file(status)) {
+    struct stat info {};
+    if (::stat(argument.c_str(), &info) != 0) {
+      found.push_back(Refused(argument, "cannot read recording " + ShownText(argument) + ": " + std::strerror(errno)));
+      continue;
+    }
+    if (!S_ISDIR(info.st_mode)) {
       found.push_back({argument, "", "", "", "", {}});
       continue;
     }
-    if (!fs::is_directory(status)) {
-      found.push_back(Refused(argument, "cannot read recording " + ShownText(argument) + ": " +
-                                            (fs::exists(status) ? "not a file or a folder" : "no such file")));
-      continue;
-    }
     std::vector<std::string> inFolder;
-    fs::recursive_directory_iterator walk(argument, fs::directory_options::skip_permission_denied, failure);
-    for (; !failure && walk != fs::recursive_directory_iterator(); walk.increment(failure)) {
-      std::error_code kindFailure;
-      if (walk->is_regular_file(kindFailure) && IsRecordingName(walk->path()))
-        inFolder.push_back(walk->path().string());
-    }
-    if (failure) {
-      found.push_back(Refused(argument, "cannot search the folder " + ShownText(argument) + ": " + failure.message()));
-      continue;
-    }
-    if (inFolder.empty()) {
+    std::vector<ReplayedRecording> refused;
+    SearchFolder(argument, inFolder, refused);
+    if (inFolder.empty() && refused.empty()) {
       found.push_back(Refused(argument, "the folder " + ShownText(argument) + " holds no " + recordingSuffix +
                                             " recording"));
       continue;
     }
-    std::sort(inFolder.begin(), inFolder.end());
     for (const std::string& path : inFolder) found.push_back({path, "", "", "", "", {}});
+    for (ReplayedRecording& refusal : refused) found.push_back(std::move(refusal));
   }
   return found;
 }
@@ -296,8 +320,28 @@ ReplayedRecording ReplayRecordingTextForDebrief(const std::string& name, std::st
 }
 
 int DebriefWorkers() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp(static_cast<int>(cores), 1, maximumWorkers);
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  // The processors this process may run on (taskset, a container's share),
+  // not the machine's count.
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) return std::max(1, CPU_COUNT(&allowed));
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+std::uint64_t AvailableMemory() {
+  std::string text, reason;
+  if (ReadFileBounded("/proc/meminfo", 1 << 16, text, reason) != FileRead::Read) return 0;
+  const std::size_t at = text.find("MemAvailable:");
+  if (at == std::string::npos) return 0;
+  return std::strtoull(text.c_str() + at + 13, nullptr, 10) * 1024;
+}
+
+int WorkersForMemory(int workers, std::uint64_t largestRecording, std::uint64_t available) {
+  if (available == 0) return std::max(1, workers);
+  const std::uint64_t each = workerBaseMemory + replayMemoryPerByte * largestRecording;
+  const std::uint64_t fit = available / each;
+  return std::clamp(static_cast<int>(std::min<std::uint64_t>(fit, static_cast<std::uint64_t>(workers))), 1,
+                    std::max(1, workers));
 }
 
 void ReplayRecordings(std::vector<ReplayedRecording>& recordings, const ReplayOneRecording& replay, int workers) {
@@ -313,6 +357,7 @@ void ReplayRecordings(std::vector<ReplayedRecording>& recordings, const ReplayOn
   std::vector<Worker> started;
   std::vector<bool> answered(recordings.size(), false);
   std::fflush(nullptr);  // nothing buffered is written twice by the children
+  const pid_t parent = ::getpid();
   for (int w = 0; w < workers; ++w) {
     int ends[2];
     if (workers == 1 || ::pipe(ends) != 0) break;
@@ -323,11 +368,15 @@ void ReplayRecordings(std::vector<ReplayedRecording>& recordings, const ReplayOn
       break;
     }
     if (process == 0) {
+      // A worker ends with the debrief that started it, killed or not.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent) ::_exit(1);
       ::close(ends[0]);
       ByteWriter out;
       for (std::size_t k = w; k < pending.size(); k += workers) 
         PutResult(out, pending[k], ReplayGuarded(replay, recordings[pending[k]].source));
-      const bool sent = WriteAll(ends[1], out.Bytes());
+      std::string reason;
+      const bool sent = WriteAll(ends[1], out.Bytes(), reason);
       ::_exit(sent ? 0 : 1);
     }
     ::close(ends[1]);
@@ -364,13 +413,20 @@ void ReplayRecordings(std::vector<ReplayedRecording>& recordings, const ReplayOn
 }
 
 int RunClassDebrief(const std::string& outdir, const std::vector<std::string>& arguments,
-                    const ReplayOneRecording& replay) {
-  return RunClassDebriefOf(outdir, FindRecordings(arguments), replay);
+                    const ReplayOneRecording& replay, int jobs) {
+  return RunClassDebriefOf(outdir, FindRecordings(arguments), replay, jobs);
 }
 
 int RunClassDebriefOf(const std::string& outdir, std::vector<ReplayedRecording> recordings,
-                      const ReplayOneRecording& replay) {
-  ReplayRecordings(recordings, replay, DebriefWorkers());
+                      const ReplayOneRecording& replay, int jobs) {
+  std::uint64_t largest = 0;
+  for (const ReplayedRecording& recording : recordings) {
+    struct stat info {};
+    if (recording.error.empty() && ::stat(recording.source.c_str(), &info) == 0)
+      largest = std::max<std::uint64_t>(largest, static_cast<std::uint64_t>(info.st_size));
+  }
+  ReplayRecordings(recordings, replay,
+                   WorkersForMemory(jobs > 0 ? jobs : DebriefWorkers(), largest, AvailableMemory()));
   bool refused = false;
   for (const ReplayedRecording& recording : recordings) {
     if (recording.error.empty()) continue;

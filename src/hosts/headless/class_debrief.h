@@ -1,6 +1,7 @@
 // The class debrief front end: finds the recordings, replays them side by side, writes the site.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -29,14 +30,23 @@ ReplayedRecording ReplayRecordingTextForDebrief(const std::string& name, std::st
 // refused with a note saying so.
 void ReplayRecordings(std::vector<ReplayedRecording>& recordings, const ReplayOneRecording& replay, int workers);
 
-// The processes a debrief uses on this machine: one per core, at most eight.
+// The processes a debrief uses by default: one per processor this process may
+// run on (sched_getaffinity, so taskset and containers count).
 int DebriefWorkers();
 
-// zek --debrief OUTDIR ARGUMENTS...: every refused recording named on standard
-// error; 2 if any was refused or the site could not be written, else 0.
+// The bytes of memory available now (MemAvailable), 0 when not known.
+std::uint64_t AvailableMemory();
+
+// At most workers, and no more than the available memory holds when each
+// replays a recording of largestRecording bytes (0 available: no bound); at least one.
+int WorkersForMemory(int workers, std::uint64_t largestRecording, std::uint64_t available);
+
+// zek --debrief OUTDIR [--jobs N] ARGUMENTS...: every refused recording named
+// on standard error; 2 if any was refused or the site could not be written,
+// else 0. jobs 0: DebriefWorkers(); either way bounded by memory.
 int RunClassDebrief(const std::string& outdir, const std::vector<std::string>& arguments,
-                    const ReplayOneRecording& replay);
+                    const ReplayOneRecording& replay, int jobs = 0);
 
 // The same for a list already found (entries with an error are refused as they stand).
 int RunClassDebriefOf(const std::string& outdir, std::vector<ReplayedRecording> recordings,
-                      const ReplayOneRecording& replay);
+                      const ReplayOneRecording& replay, int jobs = 0);

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
+#include "console/files.h"
 #include "console/shown_text.h"
 #include "flow/driver.h"
 #include "flow/exercise_choice.h"
@@ -22,24 +25,19 @@ constexpr std::size_t scriptSizeLimit = 16 * 1024 * 1024;
 
 std::string WriteText(const Screen& screen, const std::string& file) {
   const std::string dump = TextDump(screen);
+  std::string error;
   if (file == "-") {
-    if (std::fwrite(dump.data(), 1, dump.size(), stdout) != dump.size() || std::fflush(stdout) != 0)
-      return "cannot write standard output: " + std::string(std::strerror(errno));
+    std::fflush(stdout);
+    if (!WriteAll(STDOUT_FILENO, dump, error)) return "cannot write standard output: " + error;
     return "";
   }
-  std::FILE* out = std::fopen(file.c_str(), "wb");
-  const std::string shown = ShownText(file);
-  if (out == nullptr) return "cannot write " + shown + ": " + std::strerror(errno);
-  const bool written = std::fwrite(dump.data(), 1, dump.size(), out) == dump.size() &&
-                       std::fflush(out) == 0;
-  const std::string reason = written ? "" : std::strerror(errno);
-  const bool closed = std::fclose(out) == 0;
-  if (!written) return "cannot write " + shown + ": " + reason;
-  if (!closed) return "cannot write " + shown + ": " + std::strerror(errno);
+  if (!WriteWholeFile(file, dump, error)) return error;
   return "";
 }
 
-std::string Capture(const ScriptCommand& command, const Screen& screen, ShownAspect aspect) {
+}  // namespace
+
+std::string CaptureScriptScreen(const ScriptCommand& command, const Screen& screen, ShownAspect aspect) {
   if (command.kind == ScriptCommand::Kind::Text) return WriteText(screen, command.file);
   std::string error;
   if (command.kind == ScriptCommand::Kind::Picture) {
@@ -50,33 +48,20 @@ std::string Capture(const ScriptCommand& command, const Screen& screen, ShownAsp
   return error;
 }
 
+namespace {
+
 // The whole script file; false with the problem in error.
 bool ReadScript(const std::string& path, std::string& text, std::string& error) {
   const bool fromInput = path == "-";
   const std::string name = fromInput ? "standard input" : ShownText(path);
-  std::FILE* in = fromInput ? stdin : std::fopen(path.c_str(), "rb");
-  if (in == nullptr) {
-    error = "cannot read script " + name + ": " + std::strerror(errno);
-    return false;
-  }
-  char buffer[65536];
-  std::size_t got;
-  bool tooBig = false;
-  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
-    text.append(buffer, got);
-    if (text.size() > scriptSizeLimit) {
-      tooBig = true;
-      break;
-    }
-  }
-  const bool failed = std::ferror(in) != 0;
-  const std::string reason = failed ? std::strerror(errno) : "";
-  if (!fromInput) std::fclose(in);
-  if (tooBig) {
+  std::string reason;
+  const FileRead read = fromInput ? ReadDescriptorBounded(STDIN_FILENO, scriptSizeLimit, text, reason)
+                                  : ReadFileBounded(path, scriptSizeLimit, text, reason);
+  if (read == FileRead::TooLarge) {
     error = "script " + name + " is larger than 16 MB";
     return false;
   }
-  if (failed) {
+  if (read == FileRead::Failed) {
     error = "cannot read script " + name + ": " + reason;
     return false;
   }
@@ -85,10 +70,15 @@ bool ReadScript(const std::string& path, std::string& text, std::string& error) 
 
 }  // namespace
 
+bool ReadScriptCommands(const std::string& scriptPath, std::vector<ScriptCommand>& commands, std::string& error) {
+  std::string text;
+  return ReadScript(scriptPath, text, error) && ParseScript(text, commands, error);
+}
+
 int RunHeadless(const std::string& scriptPath, double clockStart, const std::string& recordPath, ShownAspect aspect) {
-  std::string text, error;
+  std::string error;
   std::vector<ScriptCommand> commands;
-  if (!ReadScript(scriptPath, text, error) || !ParseScript(text, commands, error)) {
+  if (!ReadScriptCommands(scriptPath, commands, error)) {
     std::fprintf(stderr, "zek: %s\n", error.c_str());
     return 2;
   }
@@ -100,7 +90,7 @@ int RunHeadless(const std::string& scriptPath, double clockStart, const std::str
   }
   HeadlessHost host(std::move(commands), clockStart,
                     [aspect](const ScriptCommand& command, const Screen& screen, double) {
-                      return Capture(command, screen, aspect);
+                      return CaptureScriptScreen(command, screen, aspect);
                     });
   // The script's first keys choose among the exercises of a folder, if any.
   const bool chosen = ChooseExerciseBeforeSession(host);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "console/files.h"
 #include "console/shown_text.h"
 
 namespace {
@@ -32,7 +33,13 @@ std::string Reason() { return std::strerror(errno); }
 
 // Between setjmp and a libpng error only plain values live in this frame, so
 // the jump back skips no destructor.
-bool EncodeRgb(std::FILE* file, const std::uint8_t* rgb, int width, int height, PngProblem& problem) {
+void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void FlushNothing(png_structp) {}
+
+bool EncodeRgb(std::string* bytes, const std::uint8_t* rgb, int width, int height, PngProblem& problem) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &problem, OnPngError,
                                             OnPngWarning);
   if (png == nullptr) return false;
@@ -45,7 +52,7 @@ bool EncodeRgb(std::FILE* file, const std::uint8_t* rgb, int width, int height, 
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, bytes, AppendPngBytes, FlushNothing);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -115,30 +122,19 @@ bool AllInPalette(const Screen& screen, const std::string& path, std::string& er
   return true;
 }
 
-bool WriteRgbPng(const std::uint8_t* rgb, int width, int height, const std::string& path, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    error = "cannot write " + ShownText(path) + ": " + Reason();
-    return false;
-  }
+bool EncodeRgbPng(const std::uint8_t* rgb, int width, int height, const std::string& path, std::string& bytes,
+                 std::string& error) {
+  bytes.clear();
   PngProblem problem;
-  const bool encoded = EncodeRgb(file, rgb, width, height, problem);
-  const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
-  const std::string flushReason = flushed ? "" : Reason();
-  const bool closed = std::fclose(file) == 0;
-  if (!encoded || !flushed || !closed) {
-    std::string reason = problem.message[0] != 0 ? problem.message : flushReason;
-    if (reason.empty()) reason = closed ? "the PNG encoder failed" : Reason();
-    error = "cannot write " + ShownText(path) + ": " + reason;
+  if (!EncodeRgb(&bytes, rgb, width, height, problem)) {
+    error = "cannot write " + ShownText(path) + ": " +
+            (problem.message[0] != 0 ? problem.message : "the PNG encoder failed");
     return false;
   }
   return true;
 }
 
-}  // namespace
-
-bool WritePng(const Screen& screen, const std::string& path, std::string& error) {
-  if (!AllInPalette(screen, path, error)) return false;
+std::vector<std::uint8_t> ScreenRgb(const Screen& screen) {
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(screenWidth) * screenHeight * 3);
   std::size_t at = 0;
   for (int row = 0; row < screenHeight; ++row) {
@@ -149,13 +145,28 @@ bool WritePng(const Screen& screen, const std::string& path, std::string& error)
       rgb[at++] = static_cast<std::uint8_t>(value);
     }
   }
-  return WriteRgbPng(rgb.data(), screenWidth, screenHeight, path, error);
+  return rgb;
+}
+
+}  // namespace
+
+bool EncodePng(const Screen& screen, const std::string& path, std::string& bytes, std::string& error) {
+  if (!AllInPalette(screen, path, error)) return false;
+  const std::vector<std::uint8_t> rgb = ScreenRgb(screen);
+  return EncodeRgbPng(rgb.data(), screenWidth, screenHeight, path, bytes, error);
+}
+
+bool WritePng(const Screen& screen, const std::string& path, std::string& error) {
+  std::string bytes;
+  return EncodePng(screen, path, bytes, error) && WriteWholeFile(path, bytes, error);
 }
 
 bool WriteShownPng(const Screen& screen, ShownAspect aspect, const std::string& path, std::string& error) {
   if (!AllInPalette(screen, path, error)) return false;
   const ShownPicture picture = ShowPicture(screen, aspect);
-  return WriteRgbPng(picture.rgb.data(), picture.width, picture.height, path, error);
+  std::string bytes;
+  return EncodeRgbPng(picture.rgb.data(), picture.width, picture.height, path, bytes, error) &&
+         WriteWholeFile(path, bytes, error);
 }
 
 bool ReadPng(const std::string& path, Screen& screen, std::string& error) {

@@ -6,6 +6,9 @@
 #include "console/console.h"
 #include "console/shown_picture.h"
 
+// The PNG file's bytes of the screen; false with error ("cannot write PATH: reason"),
+// path being the name the bytes are for.
+bool EncodePng(const Screen& screen, const std::string& path, std::string& bytes, std::string& error);
 // False with error set ("cannot write FILE: reason") when the file cannot be written.
 bool WritePng(const Screen& screen, const std::string& path, std::string& error);
 // The screen as a person sees it at the given proportions (ShowPicture), e.g. 1280x875.

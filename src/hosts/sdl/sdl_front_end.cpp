@@ -5,7 +5,9 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
 #include <csignal>
 #include <cstdio>
 #include <thread>
@@ -16,6 +18,7 @@
 #include "flow/driver.h"
 #include "recording/recording_host.h"
 #include "recording/replay.h"
+#include "recording/replay_player.h"
 #include "hosts/sdl/picture_layout.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/x11_errors.h"
@@ -57,12 +60,13 @@ SDL_Rect UsableArea(int display) {
 }
 
 // The largest whole multiple of the picture's width whose shown picture fits
-// the usable area of the first display, centred on it.
-SDL_Rect StartingPlace(ShownAspect aspect) {
+// the usable area of the first display, centred on it, with barHeight more
+// rows below the picture.
+SDL_Rect StartingPlace(ShownAspect aspect, int barHeight) {
   const SDL_Rect usable = UsableArea(0);
-  const int multiple = WholeMultipleFitting(usable.w, usable.h, aspect);
+  const int multiple = WholeMultipleFitting(usable.w, usable.h - barHeight, aspect);
   const int width = screenWidth * multiple;
-  const int height = ShownHeightAt(width, aspect);
+  const int height = ShownHeightAt(width, aspect) + barHeight;
   return SDL_Rect{usable.x + (usable.w - width) / 2, usable.y + (usable.h - height) / 2, width, height};
 }
 
@@ -70,7 +74,7 @@ SDL_Rect StartingPlace(ShownAspect aspect) {
 // without a window manager: the program starts at once, and the host asks this
 // again as it waits until it answers true. When the framed window does not fit,
 // it takes the next smaller multiple, centred.
-bool FitFrameOnDisplay(SDL_Window* window, ShownAspect aspect) {
+bool FitFrameOnDisplay(SDL_Window* window, ShownAspect aspect, int barHeight) {
   int top = 0, left = 0, bottom = 0, right = 0;
   if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) return true;  // never known
   if (top + left + bottom + right <= 0) return false;
@@ -78,10 +82,10 @@ bool FitFrameOnDisplay(SDL_Window* window, ShownAspect aspect) {
   const SDL_Rect usable = UsableArea(display < 0 ? 0 : display);
   int width = 0, height = 0;
   SDL_GetWindowSize(window, &width, &height);
-  const int multiple = WholeMultipleFitting(usable.w - left - right, usable.h - top - bottom, aspect);
+  const int multiple = WholeMultipleFitting(usable.w - left - right, usable.h - top - bottom - barHeight, aspect);
   if (screenWidth * multiple >= width) return true;
   width = screenWidth * multiple;
-  height = ShownHeightAt(width, aspect);
+  height = ShownHeightAt(width, aspect) + barHeight;
   SDL_SetWindowSize(window, width, height);
   SDL_SetWindowPosition(window, usable.x + (usable.w - width - left - right) / 2 + left,
                         usable.y + (usable.h - height - top - bottom) / 2 + top);
@@ -130,7 +134,7 @@ class SignalWatcher {
 
 // Opens the window and runs the session on its host; returns the exit status.
 template <typename Session>
-int InWindow(bool fullscreen, ShownAspect aspect, Session&& session) {
+int InWindow(bool fullscreen, ShownAspect aspect, int barHeight, Session&& session) {
   SignalWatcher signals;  // first, so that every thread SDL starts blocks the signals too
   SDL_SetHint(SDL_HINT_APP_NAME, "ZEK");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -139,6 +143,7 @@ int InWindow(bool fullscreen, ShownAspect aspect, Session&& session) {
   // surface; a renderer in between would redraw the whole window each time,
   // which costs a lot where OpenGL runs on the CPU.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  TolerateWindowsThatWentAway();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     const int status = CannotOpen();
     SDL_Quit();
@@ -151,13 +156,12 @@ int InWindow(bool fullscreen, ShownAspect aspect, Session&& session) {
                  "'zek --help' shows how to run without a window\n");
     return failedToOpen;
   }
-  if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) TolerateWindowsThatWentAway();
-  const SDL_Rect place = StartingPlace(aspect);
+  const SDL_Rect place = StartingPlace(aspect, barHeight);
   sdl.window = SDL_CreateWindow("ZEK", place.x, place.y, place.w, place.h,
                                 SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (sdl.window == nullptr) return CannotOpen();
   // As small as the picture at its own width, and no smaller.
-  SDL_SetWindowMinimumSize(sdl.window, screenWidth, ShownHeightAt(screenWidth, aspect));
+  SDL_SetWindowMinimumSize(sdl.window, screenWidth, ShownHeightAt(screenWidth, aspect) + barHeight);
   if (fullscreen) SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
 
   SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
@@ -168,9 +172,21 @@ int InWindow(bool fullscreen, ShownAspect aspect, Session&& session) {
   if (fullscreen) SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
 
-  if (!fullscreen) host.FitFrameWhenKnown([window = sdl.window, aspect] { return FitFrameOnDisplay(window, aspect); });
+  if (!fullscreen) host.FitFrameWhenKnown([window = sdl.window, aspect, barHeight] { return FitFrameOnDisplay(window, aspect, barHeight); });
   if (signals.Signalled()) return 0;
   return session(host);
+}
+
+// The bar of the player at a moment: the fractions of the session and its words.
+TimeBar BarOf(const ReplayPlayer& player, double realNow) {
+  const SessionOutline& outline = player.Outline();
+  const double length = std::max(outline.end - outline.clockStart, 1e-9);
+  const auto fraction = [&](double clock) { return (clock - outline.clockStart) / length; };
+  TimeBar bar;
+  bar.text = player.BarText(realNow);
+  bar.position = fraction(player.Position(realNow));
+  for (const SessionOutline::Run& run : outline.runs) bar.runs.emplace_back(fraction(run.start), fraction(run.end));
+  return bar;
 }
 
 }  // namespace
@@ -182,7 +198,7 @@ int RunWindow(bool fullscreen, ShownAspect aspect, const std::string& recordPath
     std::fprintf(stderr, "zek: %s\n", error.c_str());
     return failedToOpen;
   }
-  return InWindow(fullscreen, aspect, [&](SdlHost& host) {
+  return InWindow(fullscreen, aspect, 0, [&](SdlHost& host) {
     if (!ShowExerciseBeforeSession(host)) return 0;
     if (recordPath.empty()) {
       RunProgramOn(host);
@@ -197,23 +213,59 @@ int RunWindow(bool fullscreen, ShownAspect aspect, const std::string& recordPath
   });
 }
 
-int ReplayInWindow(const std::string& recordingPath, bool fullscreen, ShownAspect aspect) {
+int ReplayInWindow(const std::string& recordingPath, bool fullscreen, ShownAspect aspect, double takeOverAt,
+                   const std::string& recordPath) {
   Recording recording;
   std::string error;
   if (!ReadRecordingFile(recordingPath, recording, error)) {
     std::fprintf(stderr, "zek: %s\n", error.c_str());
     return failedToOpen;
   }
-  return InWindow(fullscreen, aspect, [&](SdlHost& host) {
-    host.EndOnEscapeOnly();
+  RecordingFile newRecording;
+  if (!recordPath.empty() && !newRecording.Open(recordPath, error)) {
+    std::fprintf(stderr, "zek: %s\n", error.c_str());
+    return failedToOpen;
+  }
+  const bool takesOverAtOnce = takeOverAt >= 0;
+  // Where the runs are, for N and the bar: the recording replayed once at once.
+  const SessionOutline outline = takesOverAtOnce ? SessionOutline{} : OutlineOf(recording);
+  return InWindow(fullscreen, aspect, takesOverAtOnce ? 0 : timeBarHeight, [&](SdlHost& host) {
     ReplayOptions options;
     options.pace = &host;
+    options.live = &host;
+    std::optional<ReplayPlayer> player;
+    if (takesOverAtOnce) {
+      options.takeOverAt = recording.header.clockStart + takeOverAt;
+    } else {
+      player.emplace(outline, host.Now());
+      options.player = &*player;
+      host.SendKeysTo([&](const std::string& key) {
+        const ReplayPlayer::Action action = player->Key(key, host.Now());
+        if (action == ReplayPlayer::Action::End) throw ProgramEnded{};
+        return action != ReplayPlayer::Action::None;
+      });
+      host.ShowTimeBar([&] { return BarOf(*player, host.Now()); });
+    }
+    // From the take-over on, the keys are the program's again.
+    options.onTakeOver = [&](double) { host.SendKeysTo(nullptr); };
+    if (!recordPath.empty()) options.record = [&](std::string_view line) { newRecording.Line(line); };
     const ReplayOutcome outcome = ReplayRecording(recording, recordingPath, options);
     if (!outcome.error.empty()) {
       std::fprintf(stderr, "zek: %s\n", outcome.error.c_str());
       return failedToOpen;
     }
     if (!outcome.stoppedEarly.empty()) std::fprintf(stderr, "zek: %s\n", outcome.stoppedEarly.c_str());
+    if (!newRecording.WriteError().empty()) {
+      std::fprintf(stderr, "zek: %s\n", newRecording.WriteError().c_str());
+      return failedToOpen;
+    }
+    if (takesOverAtOnce && !outcome.takenOver) {
+      std::fprintf(stderr,
+                   "zek: recording %s ends at %.3f s of session time, before the moment of --take-over: there is "
+                   "nothing to take over\n",
+                   ShownText(recordingPath).c_str(), outcome.lastClock - recording.header.clockStart);
+      return failedToOpen;
+    }
     return 0;
   });
 }

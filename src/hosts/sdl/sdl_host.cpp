@@ -12,6 +12,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "console/font.h"
 #include "hosts/sdl/key_translation.h"
 
 namespace {
@@ -91,7 +92,12 @@ void SdlHost::FitFrameWhenKnown(std::function<bool()> fit) {
   fitFrameUntil_ = Now() + frameWatchSeconds;
 }
 
-void SdlHost::EndOnEscapeOnly() { escapeOnly_ = true; }
+void SdlHost::SendKeysTo(std::function<bool(const std::string& key)> handler) { keyHandler_ = std::move(handler); }
+
+void SdlHost::ShowTimeBar(std::function<TimeBar()> bar) {
+  timeBar_ = std::move(bar);
+  windowStale_ = true;
+}
 
 void SdlHost::ToggleFullScreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
@@ -191,9 +197,10 @@ void SdlHost::HandleEvent(const SDL_Event& event, bool& keysPushed) {
     case SDL_TEXTINPUT: {
       const KeyTranslation translation = TranslateKeyEvent(event);
       if (translation.toggleFullScreen) ToggleFullScreen();
-      if (escapeOnly_) {
+      if (keyHandler_) {
+        const auto handler = keyHandler_;  // the handler may hand the keys back meanwhile
         for (const std::string& key : translation.keys)
-          if (key == "\x1b") throw ProgramEnded{};
+          if (handler(key)) keysPushed = true;
         break;
       }
       for (const std::string& key : translation.keys) PushKey(key);
@@ -262,7 +269,7 @@ void SdlHost::Show() {
   if (whole) {
     surfaceWidth_ = surface->w;
     surfaceHeight_ = surface->h;
-    layout_ = FitPicture(surface->w, surface->h, aspect_);
+    layout_ = FitPicture(surface->w, surface->h - (timeBar_ ? timeBarHeight : 0), aspect_);
     taps_ = ColumnTaps(layout_);
     rowPixels_.assign(taps_.size(), 0);
     rowInFormat_.assign(static_cast<std::size_t>(layout_.width) * surface->format->BytesPerPixel, 0);
@@ -304,6 +311,7 @@ void SdlHost::Show() {
     else
       spans.push_back(SDL_Rect{layout_.x, layout_.y + row, layout_.width, 1});
   }
+  if (timeBar_) DrawTimeBar(surface, whole, spans);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   std::fill(std::begin(rowStale_), std::end(rowStale_), false);
 
@@ -313,4 +321,45 @@ void SdlHost::Show() {
     SDL_UpdateWindowSurfaceRects(window_, spans.data(), static_cast<int>(spans.size()));
   }
   exposed_ = false;
+}
+
+// The bar across the foot of the window, under the picture's area: a strip of
+// the session with its runs and the moment shown, and the words below it.
+void SdlHost::DrawTimeBar(SDL_Surface* surface, bool whole, std::vector<SDL_Rect>& spans) {
+  const TimeBar bar = timeBar_();
+  if (!whole && barDrawn_ && bar == drawnBar_) return;
+  const int width = surface->w;
+  const int top = surface->h - timeBarHeight;
+  if (width <= 0 || top < 0) return;
+  constexpr std::uint32_t background = 0xFF181818u, strip = 0xFF555555u, run = 0xFF00AAAAu, mark = 0xFFFFFFFFu,
+                          words = 0xFFAAAAAAu;
+  constexpr int stripTop = 2, stripBottom = 5, textTop = 7;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * timeBarHeight, background);
+  const auto at = [width](double fraction) { return static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * (width - 1))); };
+  for (int y = stripTop; y <= stripBottom; ++y) {
+    for (int x = 0; x < width; ++x) pixels[static_cast<std::size_t>(y) * width + x] = strip;
+    for (const auto& [from, to] : bar.runs)
+      for (int x = at(from); x <= at(to); ++x) pixels[static_cast<std::size_t>(y) * width + x] = run;
+  }
+  const int position = at(bar.position);
+  for (int y = 0; y < textTop - 1; ++y)
+    for (int x = std::max(0, position - 1); x <= std::min(width - 1, position + 1); ++x)
+      pixels[static_cast<std::size_t>(y) * width + x] = mark;
+  for (std::size_t i = 0; i < bar.text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(bar.text[i]);
+    const int left = 4 + static_cast<int>(i) * cellWidth;
+    if (left + cellWidth > width) break;
+    if (c < fontFirstCharacter || c > fontLastCharacter) continue;
+    for (int line = 0; line < cellHeight && textTop + line < timeBarHeight; ++line) {
+      const std::uint8_t bits = fontGlyphs[c - fontFirstCharacter][line];
+      for (int bit = 0; bit < cellWidth; ++bit)
+        if ((bits & (0x80 >> bit)) != 0) pixels[static_cast<std::size_t>(textTop + line) * width + left + bit] = words;
+    }
+  }
+  auto* target = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(top) * surface->pitch;
+  SDL_ConvertPixels(width, timeBarHeight, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4, surface->format->format,
+                    target, surface->pitch);
+  spans.push_back(SDL_Rect{0, top, width, timeBarHeight});
+  drawnBar_ = bar;
+  barDrawn_ = true;
 }

@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -25,6 +27,16 @@ class WindowClock {
   std::chrono::steady_clock::time_point start_;
   double startOfDay_;
 };
+
+// A replay's time bar below the picture: the session's length, the runs in it
+// and the moment shown, as fractions of the whole, and a line of words.
+struct TimeBar {
+  std::string text;  // printable ASCII
+  double position = 0;
+  std::vector<std::pair<double, double>> runs;
+  bool operator==(const TimeBar&) const = default;
+};
+constexpr int timeBarHeight = 22;  // window pixels
 
 // Draws into the window's own surface: only the rows that changed are drawn
 // and sent to the display, so a blinking cursor or a ticking readout costs
@@ -51,8 +63,13 @@ class SdlHost : public Host {
   // wake-up until it answers true. For the first second the host wakes often
   // enough to ask even when no event comes.
   void FitFrameWhenKnown(std::function<bool()> fit);
-  // For a replay: keys go nowhere, and ESC ends the program as closing does.
-  void EndOnEscapeOnly();
+  // For a replay: every key goes to the handler instead of the program; a key
+  // for which it answers true ends the wait under way. The handler may throw
+  // ProgramEnded (ESC). An empty handler gives the keys back to the program.
+  void SendKeysTo(std::function<bool(const std::string& key)> handler);
+  // For a replay: the picture leaves timeBarHeight pixels at the foot of the
+  // window to the bar, asked for at every wake-up and drawn when it changed.
+  void ShowTimeBar(std::function<TimeBar()> bar);
 
  private:
   struct BlinkingCursor {
@@ -68,6 +85,7 @@ class SdlHost : public Host {
   void HandleEvent(const SDL_Event& event, bool& keysPushed);
   void ComposeRow(int sourceRow, std::uint32_t* out) const;
   void Show();
+  void DrawTimeBar(SDL_Surface* surface, bool whole, std::vector<SDL_Rect>& spans);
 
   SDL_Window* window_;
   ShownAspect aspect_;
@@ -87,5 +105,8 @@ class SdlHost : public Host {
   std::vector<std::uint8_t> rowInFormat_; // the same row in the surface's pixel format
   BlinkingCursor cursor_;
   int drawnCursorRow_ = 0;  // the cell row whose underline is drawn, 0 for none
-  bool escapeOnly_ = false;
+  std::function<bool(const std::string&)> keyHandler_;
+  std::function<TimeBar()> timeBar_;
+  TimeBar drawnBar_;
+  bool barDrawn_ = false;
 };

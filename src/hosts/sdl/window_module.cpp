@@ -16,6 +16,7 @@ extern "C" __attribute__((visibility("default"))) int ZekRunWindow(bool fullscre
 }
 
 extern "C" __attribute__((visibility("default"))) int ZekReplayInWindow(const char* recordingPath,
-                                                                        bool fullscreen, int aspect) {
-  return ReplayInWindow(recordingPath, fullscreen, AspectOf(aspect));
+                                                                        bool fullscreen, int aspect,
+                                                                        double takeOverAt, const char* recordPath) {
+  return ReplayInWindow(recordingPath, fullscreen, AspectOf(aspect), takeOverAt, recordPath);
 }

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "console/shown_text.h"
 #include "debrief/debrief_map.h"
 #include "exercise/session_inputs.h"
 #include "exercise/session_time.h"
@@ -33,7 +34,11 @@ std::string PageStudentName() {
   if (size <= 0) return "";
   std::vector<char> buffer(static_cast<std::size_t>(size) + 1);
   zek_page_student_copy(buffer.data(), size + 1);
-  return std::string(buffer.data(), static_cast<std::size_t>(size));
+  std::string name(buffer.data(), static_cast<std::size_t>(size));
+  // A name the command line would refuse (control characters, bidirectional
+  // controls, too long) is not taken: the session keeps the name it had.
+  if (!NameProblem(name, longestStudentName).empty()) return Session().student;
+  return name;
 }
 
 void PageRecordLine(void*, std::string_view line) {

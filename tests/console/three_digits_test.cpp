@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "setup/setup_menu.h"
+#include "console/three_digits.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The recorded ground track of a run, with the fix in slot 0.
-#include "display/track_log.h"
+#include "flight/track_log.h"
 
 #include <algorithm>
 #include <cmath>

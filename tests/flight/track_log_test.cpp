@@ -1,7 +1,7 @@
 // The track log: positions in the plane, the fix in slot 0 and the window of the last 100 points.
 #include <gtest/gtest.h>
 
-#include "display/track_log.h"
+#include "flight/track_log.h"
 
 namespace {
 
