@@ -47,6 +47,7 @@
 #include <qrencode.h>
 #include <zip.h>
 
+#include "console/files.h"
 #include "console/shown_text.h"
 #include "debrief/class_site.h"
 #include "exercise/exercise_file.h"
@@ -268,29 +269,21 @@ bool IsPlainFileName(const std::string& name) {
                      [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_'; });
 }
 
-// The whole of a small file; false when it cannot be read or is larger than limit.
+// The whole of a small file, through the program's one door for files; false
+// with a one-line error when it cannot be read or is larger than limit.
 bool ReadWholeFile(const std::string& path, std::size_t limit, std::string& text, std::string& error) {
-  std::error_code failure;
-  const auto status = std::filesystem::symlink_status(path, failure);
-  if (failure || !std::filesystem::is_regular_file(status)) {
-    error = "cannot read " + ShownText(path) + ": " + (failure ? failure.message() : "not a plain file");
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + ShownText(path) + ": " + std::strerror(errno);
-    return false;
-  }
-  text.clear();
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    text.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > limit) {
+  std::string reason;
+  switch (ReadFileBounded(path, limit, text, reason)) {
+    case FileRead::Read:
+      return true;
+    case FileRead::TooLarge:
       error = "cannot read " + ShownText(path) + ": larger than " + std::to_string(limit) + " bytes";
       return false;
-    }
+    case FileRead::Failed:
+      break;
   }
-  return true;
+  error = "cannot read " + ShownText(path) + ": " + reason;
+  return false;
 }
 
 // A recording that holds no more than its header, not ended: a page that
