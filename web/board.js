@@ -138,6 +138,7 @@
 
   function DrawMap() {
     const size = canvas.width;
+    context.setLineDash([]);
     context.fillStyle = "#000";
     context.fillRect(0, 0, size, size);
     // Everything to show: the station, the fixes and starts, the tracks.

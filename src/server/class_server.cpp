@@ -700,6 +700,18 @@ void SecurityHeaders(httplib::Response& res) {
   res.set_header("Cross-Origin-Resource-Policy", "same-origin");
 }
 
+// Who sent a request, for the count of wrong codes: the peer, or behind a
+// reverse proxy on this machine the address the proxy says it came from.
+std::string ClientAddress(const httplib::Request& req) {
+  if (req.remote_addr != "127.0.0.1" && req.remote_addr != "::1" && req.remote_addr != "::ffff:127.0.0.1")
+    return req.remote_addr;
+  const std::string forwarded = req.get_header_value("X-Forwarded-For");
+  if (forwarded.empty()) return req.remote_addr;
+  std::string last = forwarded.substr(forwarded.rfind(',') == std::string::npos ? 0 : forwarded.rfind(',') + 1);
+  last.erase(0, last.find_first_not_of(' '));
+  return last.substr(0, 64);
+}
+
 void ClassServer::Route(const httplib::Request& req, httplib::Response& res) {
   SecurityHeaders(res);
   const std::vector<std::string> parts = PathParts(req.path);
@@ -710,10 +722,10 @@ void ClassServer::Route(const httplib::Request& req, httplib::Response& res) {
   if (parts.size() >= 2 && parts[0] == "b") return Board(parts, req, res);
   if (parts.size() == 1 && parts[0] == "board") {
     int wait = 0;
-    if (TooManyWrongSecrets(req.remote_addr, wait))
+    if (TooManyWrongSecrets(ClientAddress(req), wait))
       return Refuse(res, 429, "too many wrong tokens from this address: wait " + std::to_string(wait) + " s");
     if (!SameSecret(req.get_param_value("token"), token_)) {
-      WrongSecret(req.remote_addr);
+      WrongSecret(ClientAddress(req));
       return Refuse(res, 403, "the board needs the token the server printed at its start");
     }
     res.status = 303;
@@ -742,12 +754,12 @@ void ClassServer::ServePageFile(const std::string& name, const httplib::Request&
 
 void ClassServer::Student(const std::vector<std::string>& parts, const httplib::Request& req, httplib::Response& res) {
   int wait = 0;
-  if (TooManyWrongSecrets(req.remote_addr, wait)) {
+  if (TooManyWrongSecrets(ClientAddress(req), wait)) {
     res.set_header("Retry-After", std::to_string(wait));
     return Refuse(res, 429, "too many wrong join codes from this address: wait " + std::to_string(wait) + " s");
   }
   if (!SameSecret(parts[1], code_)) {
-    WrongSecret(req.remote_addr);
+    WrongSecret(ClientAddress(req));
     return Refuse(res, 403, "wrong join code");
   }
   if (parts.size() == 2) {  // /j/CODE without its slash
@@ -1220,10 +1232,10 @@ std::string RecordingsArchive(ClassStore& store, const std::vector<std::pair<std
 
 void ClassServer::Board(const std::vector<std::string>& parts, const httplib::Request& req, httplib::Response& res) {
   int wait = 0;
-  if (TooManyWrongSecrets(req.remote_addr, wait))
+  if (TooManyWrongSecrets(ClientAddress(req), wait))
     return Refuse(res, 429, "too many wrong tokens from this address: wait " + std::to_string(wait) + " s");
   if (!SameSecret(parts[1], token_)) {
-    WrongSecret(req.remote_addr);
+    WrongSecret(ClientAddress(req));
     return Refuse(res, 403, "the board needs the token the server printed at its start");
   }
   res.set_header("Cache-Control", "no-store");
