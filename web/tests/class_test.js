@@ -238,14 +238,15 @@ async function main() {
   }).sort();
 
   // The board's table of finished runs, as the instructor sees it.
+  // (A run replayed while its recording was still arriving is replayed again
+  // when the rest has come: the table is looked at until it holds still.)
   let shown = [];
-  for (let tries = 0; tries < 100; ++tries) {
-    shown = await board.evaluate(() => Array.from(document.querySelectorAll("#runs tbody tr"),
-                                                  (tr) => Array.from(tr.cells, (td) => td.textContent).join("|")));
-    if (shown.length >= wanted.length) break;
+  for (let tries = 0; tries < 150; ++tries) {
+    shown = (await board.evaluate(() => Array.from(document.querySelectorAll("#runs tbody tr"),
+                                                   (tr) => Array.from(tr.cells, (td) => td.textContent).join("|")))).sort();
+    if (JSON.stringify(shown) === JSON.stringify(wanted)) break;
     await Sleep(200);
   }
-  shown.sort();
   Check(JSON.stringify(shown) === JSON.stringify(wanted),
         "the board's runs differ from --debrief's (" + shown.length + " shown, " + wanted.length + " by --debrief):\n" +
         shown.slice(0, 2).join("\n") + "\n" + wanted.slice(0, 2).join("\n") + "\n--- shown only:\n" +
