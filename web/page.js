@@ -586,6 +586,9 @@
     pressKey: QueueKey,
     fitCanvas: FitCanvas,
     classRun: function (run) { if (classLink) classLink.run(run); },  // class hook
+    // Player hooks (player.js): the recording to play instead of a live session, and the time bar.
+    replayText: function () { return window.zekPlayer && !testSession ? window.zekPlayer.recording() : ""; },
+    playerBar: function (text, position, runs) { if (window.zekPlayer) window.zekPlayer.bar(text, position, runs); },
   };
 
   canvas.addEventListener("keydown", OnKeyDown);
@@ -606,6 +609,7 @@
   });
   document.getElementById("results-clear-no").addEventListener("click", CloseClearQuestion);
   if (window.zekTouchKeys) window.zekTouchKeys.attach(window.zekPage);
+  if (window.zekPlayer) window.zekPlayer.attach(window.zekPage);  // player hook
   ShowResults();
   FitCanvas();
   FocusCanvas();

@@ -24,12 +24,11 @@ target_compile_definitions(zek_core PRIVATE TOML_INT_CHARCONV=1 TOML_FLOAT_CHARC
 target_compile_options(zek_core PRIVATE "SHELL:-include ${CMAKE_CURRENT_SOURCE_DIR}/src/hosts/web/toml_numbers.h")
 
 file(GLOB ZEK_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/hosts/web/*.cpp)
-# The test session reuses the headless host's script reader and its rules of
+# The test session reuses the scripted host: the script reader and its rules of
 # when script commands run; the PNG writer (libpng) stays out of the browser.
 add_executable(zek_web ${ZEK_WEB_SOURCES}
-  ${CMAKE_CURRENT_SOURCE_DIR}/src/hosts/headless/script.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/src/hosts/headless/text_dump.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/src/hosts/headless/headless_host.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/hosts/scripted/script.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/hosts/scripted/headless_host.cpp)
 target_link_libraries(zek_web PRIVATE zek_core)
 set_target_properties(zek_web PROPERTIES OUTPUT_NAME zek SUFFIX ".js")
 
