@@ -242,7 +242,9 @@ std::string InlineHashes(const std::string& html, const std::string& tag) {
 // Nothing from elsewhere, no inline code but the page's own blocks, no framing.
 std::string PagePolicy(const std::string& html) {
   return "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'" + InlineHashes(html, "script") +
-         "; style-src 'self'" + InlineHashes(html, "style") +
+         // Styles may be inline (the page's scripts add style sheets of their
+         // own): a style runs nothing; no script but the page's own files runs.
+         "; style-src 'self' 'unsafe-inline'"
          "; img-src 'self' data: blob:; connect-src 'self'; manifest-src 'self'; worker-src 'self'; "
          "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 }

@@ -2,8 +2,8 @@
 # A class on loopback: zek --serve with three real pages in headless Chromium,
 # fifty simulated students, the board, and the server killed part-way.
 #   class_check.sh ZEK SOURCE_DIR BUILD_DIR
-# Builds (or brings up to date) the page in BUILD_DIR/web-class and runs
-# web/tests/class_test.js in a scratch folder of its own.
+# Runs web/tests/class_test.js in a scratch folder of its own, on the page and
+# the npm packages the build made in BUILD_DIR/web (only read here).
 set -euo pipefail
 
 if [ $# -ne 3 ]; then
@@ -12,7 +12,7 @@ if [ $# -ne 3 ]; then
 fi
 zek=$(realpath "$1")
 source_dir=$(realpath "$2")
-web_build="$(realpath "$3")/web-class"
+web_build="$(realpath "$3")/web"
 
 fail() {
   echo "FAIL: $*" >&2
@@ -24,9 +24,11 @@ chromium=$(command -v chromium || command -v chromium-browser || true)
 [ -n "$chromium" ] || fail "chromium is not installed (bash tools/deps.sh test installs it)"
 command -v node >/dev/null 2>&1 || fail "node is not installed (bash tools/deps.sh test installs it)"
 
-bash "$source_dir/tools/build_web.sh" "$web_build" >/dev/null || fail "the web page did not build"
+for file in index.html page.js class_link.js board.html board.js zek.js zek.wasm; do
+  [ -s "$web_build/site/$file" ] || fail "the site lacks $file: the page is not built (cmake --build BUILD_DIR --target page, or make build)"
+done
 packages="$web_build/node"
-bash "$source_dir/tools/web_test_packages.sh" "$source_dir" "$packages" || fail "npm ci of web/package-lock.json failed"
+[ -d "$packages/node_modules" ] || fail "the npm packages are not in $packages: cmake --build BUILD_DIR --target page, or make build"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
