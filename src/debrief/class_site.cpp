@@ -12,6 +12,7 @@
 #include "debrief/map_drawing.h"
 #include "debrief/markup_text.h"
 #include "debrief/overlay_map.h"
+#include "debrief/overlay_player.h"
 #include "exercise/results.h"
 #include "exercise/session_time.h"
 
@@ -96,6 +97,16 @@ img.print-map { display: none; }
 
 // Sorts the table of runs by the column whose heading was clicked; a second
 // click turns the order round. Numbers sort by their value, words as words.
+// The animated overlay's look; printed pages leave it out (the still map is for paper).
+const char overlayPlayerStyle[] =
+    ".overlay-player svg { width: 100%; max-width: 40em; border: 1px solid #ccc; display: block; }\n"
+    ".overlay-controls { margin: 0.3em 0; } .overlay-slider { width: 20em; max-width: 60%; vertical-align: middle; }\n"
+    ".overlay-legend { list-style: none; padding: 0; columns: 2; max-width: 40em; }\n"
+    ".overlay-legend li { cursor: pointer; } .overlay-legend li.overlay-hidden { opacity: 0.4; "
+    "text-decoration: line-through; }\n"
+    ".overlay-swatch { display: inline-block; width: 1.5em; height: 0.6em; }\n"
+    "@media print { .overlay-player, .overlay-heading { display: none; } }\n";
+
 const char sortScript[] = R"((function () {
   var table = document.getElementById("runs");
   var headings = table.tHead.rows[0].cells;
@@ -284,7 +295,12 @@ std::vector<SiteFile> ClassSiteFiles(const std::vector<ReplayedRecording>& recor
             MarkupText(WindText(first.scenario.actualWindDirection, first.scenario.actualWindSpeed)) + ".</p>\n";
     page += ExerciseSummary(static_cast<int>(e) + 1, exerciseRows);
     page += "<p><a href=\"" + overlay + "\"><img src=\"" + overlay + "\" alt=\"Overlay map of " +
-            MarkupText(heading) + "\"></a></p>\n</section>\n";
+            MarkupText(heading) + "\"></a></p>\n";
+    // The same tracks on one clock, played in the page (the still map above is for printing).
+    const std::string id = "exercise-" + std::to_string(e + 1);
+    files.push_back({"maps/" + id + "-tracks.js", OverlayTracksScript(id, tracks)});
+    page += "<h3 class=\"overlay-heading\">The class on one clock</h3>\n<div class=\"overlay-player\" id=\"" + id +
+            "-player\"></div>\n<script src=\"maps/" + id + "-tracks.js\"></script>\n</section>\n";
   }
 
   std::string notes;
@@ -304,7 +320,12 @@ std::vector<SiteFile> ClassSiteFiles(const std::vector<ReplayedRecording>& recor
     page += "<h2>Recordings to look at</h2>\n<table id=\"recordings\">\n<thead><tr><th>Recording</th>"
             "<th>What the replay found</th></tr></thead>\n<tbody>\n" + notes + "</tbody>\n</table>\n";
   page += "<p class=\"note\"><a href=\"results.csv\">results.csv</a>: every run in one file.</p>\n";
-  page += std::string("<script>\n") + sortScript + "</script>\n</body>\n</html>\n";
+  page += std::string("<script>\n") + sortScript + "</script>\n";
+  if (!exercises.empty()) {
+    files.push_back({"maps/overlay_player.js", OverlayPlayerScript()});
+    page += std::string("<style>\n") + overlayPlayerStyle + "</style>\n<script src=\"maps/overlay_player.js\"></script>\n";
+  }
+  page += "</body>\n</html>\n";
   std::string csv = ResultsCsvHeader();
   for (const Row& row : rows) csv += ResultsCsvRow(*row.run, row.dateTime, row.run->student);
   files.insert(files.begin(), {{"index.html", page}, {"results.csv", csv}});
