@@ -58,7 +58,7 @@ cmake --build "$build_dir/cmake" --target zek_web
 site="$build_dir/site"
 mkdir -p "$site"
 cp "$source_dir/web/index.html" "$source_dir/web/page.js" "$source_dir/web/touch_keys.js" "$source_dir/web/offline.js" \
-   "$source_dir/web/class_link.js" "$source_dir/web/board.html" "$source_dir/web/board.js" \
+   "$source_dir/web/class_link.js" "$source_dir/web/lms.js" "$source_dir/web/board.html" "$source_dir/web/board.js" \
    "$source_dir/web/manifest.webmanifest" "$source_dir/packaging/zek.svg" \
    "$build_dir/cmake/zek.js" "$build_dir/cmake/zek.wasm" "$site/"
 # The icon's sizes that an installed page asks for.
@@ -72,7 +72,7 @@ for size in 192 512; do
 done
 # The service worker: the site's files and a version that changes with any of
 # them, followed by its code, so that a new build replaces the old site.
-files=(index.html page.js touch_keys.js offline.js class_link.js manifest.webmanifest zek.svg zek-192.png zek-512.png zek.js zek.wasm)
+files=(index.html page.js touch_keys.js offline.js class_link.js lms.js manifest.webmanifest zek.svg zek-192.png zek-512.png zek.js zek.wasm)
 version=$(cd "$site" && cat "${files[@]}" "$source_dir/web/service_worker.js" | sha256sum | cut -c1-16)
 {
   echo "const siteVersion = \"$version\";"

@@ -44,6 +44,7 @@ needs=(
   "test   shared-mime-info   /usr/bin/update-mime-database                registers the recordings' MIME type in the install check"
   "test   poppler-utils      /usr/bin/pdftoppm                            renders the printed class debrief (PDF) to pictures"
   "test   appstream          /usr/bin/appstreamcli                        validates the AppStream metainfo"
+  "test   unzip              /usr/bin/unzip                               opens the course packages the tests write"
   "test   libxml2-utils      /usr/bin/xmllint                             validates the course packages' cmi5.xml and imsmanifest.xml"
   "test   mandoc             /usr/bin/mandoc                              checks the man page"
   "bench  libbenchmark-dev   /usr/include/benchmark/benchmark.h           the benchmarks (Google Benchmark)"
