@@ -241,6 +241,7 @@ struct Figure {
   double goal;  // as a multiple of ClearScreen; 0: none
   std::function<void()> start;
   std::function<void()> step;
+  int calls = 0;  // 0: batches of calls after a warm-up; else exactly this many, cold
 };
 
 // Microseconds per call of step, over batches of calls lasting about a fiftieth of a second.
@@ -281,7 +282,25 @@ void InterleavedRounds(int rounds) {
     ClearScreen();
     benchmark::ClobberMemory();
   };
+  // A world window of its own for each cold round, a hair off the run's, so that
+  // nothing kept for a window (rings, lines, card faces) is there yet.
+  int coldWindows = 0;
   const std::vector<Figure> figures = {
+      {"full redraw, first at each heading", 0,
+       [&] {
+         firstDrawing();
+         ++coldWindows;
+         SetWorldWindow(-320 - coldWindows * 1e-6, 219, 319, -218);
+         v.previousHeading = v.heading + 1;
+         v.Update();
+       },
+       [&] {
+         v.previousHeading = v.heading;
+         v.heading = std::fmod(v.heading + 1, 360.0f);
+         v.Update();
+         benchmark::ClobberMemory();
+       },
+       360},
       {"full redraw", 10, firstDrawing,
        [&] {
          v.previousHeading = v.heading;
@@ -323,7 +342,16 @@ void InterleavedRounds(int rounds) {
       StartRunScreen(host);
       const double before = MicrosecondsPerCall(clear);
       figure.start();
-      const double time = MicrosecondsPerCall(figure.step);
+      double time = 0;
+      if (figure.calls > 0) {
+        const auto begin = std::chrono::steady_clock::now();
+        for (int k = 0; k < figure.calls; ++k) figure.step();
+        time = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count() /
+               figure.calls;
+      } else {
+        for (int k = 0; k < 1000; ++k) figure.step();  // past every first drawing
+        time = MicrosecondsPerCall(figure.step);
+      }
       StartRunScreen(host);
       const double after = MicrosecondsPerCall(clear);
       clearTimes.Add(before);

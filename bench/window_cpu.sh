@@ -14,10 +14,14 @@ seconds=${ZEK_BENCH_SECONDS:-30}
 [ -x "$zek" ] || { echo "window_cpu: no trainer at $zek (make build first)" >&2; exit 1; }
 
 xvfb_pid='' zek_pid=''
+# The window remembers its size in a scratch config folder, never the real one.
+config=$(mktemp -d)
+export XDG_CONFIG_HOME=$config
 cleanup() {
   for pid in "$zek_pid" "$xvfb_pid"; do
     [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   done
+  rm -rf "$config"
   return 0
 }
 trap cleanup EXIT

@@ -25,6 +25,7 @@
 #include "console/shown_text.h"
 #include "course/course_package.h"
 #include "exercise/exercise_file.h"
+#include "exercise/exercise_link.h"
 #include "exercise/session_inputs.h"
 #include "flow/driver.h"
 #include "flow/exercise_choice.h"
@@ -119,6 +120,19 @@ bool OfferExerciseFolder(const std::string& folder, std::string& error) {
   return true;
 }
 
+// zek --link: the page's links for the exercise file, the whole text first,
+// then the short form where the exercise fits it; status 2 for a file that
+// cannot be read or is no exercise, as when it is flown.
+int PrintExerciseLinks(const std::string& path, const std::string& site) {
+  std::string text, error;
+  Exercise exercise;
+  if (!ReadExerciseFile(path, text, error) || !ReadExercise(text, path, exercise, error)) return RefuseUsage(error);
+  std::printf("%s\n", FullExerciseLink(site, text).c_str());
+  if (const std::optional<std::string> shortLink = ShortExerciseLink(site, exercise))
+    std::printf("%s\n", shortLink->c_str());
+  return 0;
+}
+
 // Takes the exercise into the session; false with the problem in error.
 bool TakeExercise(const std::string& path, Exercise& exercise, std::string& error) {
   std::string text;
@@ -181,6 +195,7 @@ int main(int argc, char** argv) {
   Options options;
   if (const int status = ReadOptions(argc, argv, options); status >= 0) return status;
   try {
+    if (options.link) return PrintExerciseLinks(*options.link, options.site.value_or(defaultExerciseSite));
     if (options.serve) {
       ServeOptions serve;
       serve.folder = *options.serve;

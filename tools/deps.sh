@@ -49,6 +49,7 @@ needs=(
   "test   mandoc             /usr/bin/mandoc                              checks the man page"
   "bench  libbenchmark-dev   /usr/include/benchmark/benchmark.h           the benchmarks (Google Benchmark)"
   "bench  hyperfine          /usr/bin/hyperfine                           times the whole headless process over runs"
+  "bench  time               /usr/bin/time                                peak memory of zek itself in the hour's benchmark"
   "bench  valgrind           /usr/bin/valgrind                            counts each redraw's instructions (callgrind)"
   "test   clang              /usr/bin/clang++                             builds the fuzz targets (libFuzzer)"
   "test   libclang-rt-14-dev /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a the fuzz targets' libFuzzer, ASan and UBSan"

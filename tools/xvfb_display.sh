@@ -1,14 +1,14 @@
 # Sourced by the scripts that run the window on a virtual X server.
-# StartFreeXvfb LOG: starts Xvfb (1920x1440) on a free display, logging to LOG;
-# sets display and xvfb_pid, and DISPLAY. The server picks the display itself
+# StartFreeXvfb LOG [WxH]: starts Xvfb (a screen of WxH, default 1920x1440) on a
+# free display, logging to LOG; sets display and xvfb_pid, and DISPLAY. The server picks the display itself
 # (-displayfd) and says which once it takes connections, so checks started at
 # the same moment never contend for one. Returns 1 when it did not start.
 StartFreeXvfb() {
-  local log=$1 said number=''
+  local log=$1 size=${2:-1920x1440} said number=''
   display=''
   xvfb_pid=''
   said=$(mktemp) || return 1
-  Xvfb -displayfd 3 -screen 0 1920x1440x24 -nolisten tcp 3>"$said" >"$log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$said" >"$log" 2>&1 &
   xvfb_pid=$!
   # The number arrives as one line; a line not yet ended is not read.
   for _ in $(seq 100); do
@@ -45,10 +45,13 @@ StartOpenbox() {
 # StartVirtualDesktop WORK: what the window checks need before a window opens.
 # Checks for the tools they drive, then starts Xvfb on a free display and
 # openbox on it, logging into WORK; sets xvfb_pid, wm_pid and DISPLAY. Returns 1
-# with the reason in desktop_problem.
+# with the reason in desktop_problem. The window remembers its size in
+# WORK/config (XDG_CONFIG_HOME is set to it), never in the real config folder.
 StartVirtualDesktop() {
   local work=$1 tool
   desktop_problem=''
+  XDG_CONFIG_HOME="$(cd "$work" && pwd)/config"
+  export XDG_CONFIG_HOME
   for tool in Xvfb openbox xprop xdotool import convert python3; do
     if ! command -v "$tool" >/dev/null; then
       desktop_problem="$tool is missing (bash tools/deps.sh test installs it)"

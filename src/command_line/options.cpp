@@ -8,6 +8,7 @@
 
 #include "console/program_version.h"
 #include "console/shown_text.h"
+#include "exercise/exercise_link.h"
 #include "exercise/session_inputs.h"
 #include "flow/driver.h"
 #include "hosts/headless/script.h"
@@ -74,6 +75,14 @@ int TakeStudent(const std::string& value, Options& options) {
   if (const std::string problem = NameProblem(value, longestStudentName); !problem.empty())
     return RefuseUsage("--student: the name '" + ShownText(value) + "' " + problem);
   options.student = value;
+  return goOn;
+}
+
+int TakeSite(const std::string& value, Options& options) {
+  if (!IsSiteAddress(value))
+    return RefuseUsage("--site takes the page's address without blanks, '?' or '#', such as "
+                       "https://example.org/zek/index.html, not '" + ShownText(value) + "'");
+  options.site = value;
   return goOn;
 }
 
@@ -170,6 +179,12 @@ constexpr OptionRow optionTable[] = {
      "replay every recording named after the options (or found in the\n"
      "folders named) and write the class debrief site into OUTDIR",
      [](const std::string& v, Options& o) { o.debrief = v; return goOn; }},
+    {"--link", "", "FILE", OptionValue::FileName, exerciseLink, "", "exercise.toml",
+     "print the web page's link for the exercise of FILE (the whole\n"
+     "file, then the short form where the exercise fits it) and exit",
+     [](const std::string& v, Options& o) { o.link = v; return goOn; }},
+    {"--site", "", "URL", OptionValue::Other, exerciseLink, "", "https://example.org/zek/index.html",
+     "with --link: the page's address (default index.html)", TakeSite},
     {"--jobs", "", "N", OptionValue::Other, classDebrief, "--debrief", "4",
      "with --debrief: replay N recordings at once (default: one per\n"
      "processor this process may use; fewer when memory is short)",
@@ -200,12 +215,31 @@ constexpr OptionRow optionTable[] = {
 
 using Kind = OptionRule::Kind;
 constexpr std::string_view debriefReplays = "it replays the recordings it is given";
+constexpr std::string_view linkAlone = "it prints the link of the exercise file and runs nothing";
 constexpr std::string_view courseWrites = "it writes a package of the exercises it is given";
 
 // Looked at in this order: the first that applies is the one reported.
 constexpr std::string_view serverFlies = "the students fly in their browsers";
 
 constexpr OptionRule optionRules[] = {
+    // A link is made from the exercise file alone: nothing is run.
+    {Kind::CannotGoWith, {"--link", "--headless"}, {}, linkAlone},
+    {Kind::CannotGoWith, {"--link", "--fullscreen"}, {}, linkAlone},
+    {Kind::CannotGoWith, {"--link", "--aspect"}, {}, linkAlone},
+    {Kind::CannotGoWith, {"--link", "--script"}, {}, linkAlone},
+    {Kind::CannotGoWith, {"--link", "--clock"}, {}, linkAlone},
+    {Kind::CannotGoWith, {"--link", "--exercise"}, {}, linkAlone},
+    {Kind::CannotGoWith, {"--link", "--results"}, {}, linkAlone},
+    {Kind::CannotGoWith, {"--link", "--student"}, {}, linkAlone},
+    {Kind::CannotGoWith, {"--link", "--record"}, {}, linkAlone},
+    {Kind::CannotGoWith, {"--link", "--replay"}, {}, linkAlone},
+    {Kind::CannotGoWith, {"--link", "--pictures"}, {}, linkAlone},
+    {Kind::CannotGoWith, {"--link", "--every"}, {}, linkAlone},
+    {Kind::CannotGoWith, {"--link", "--debrief"}, {}, linkAlone},
+    {Kind::CannotGoWith, {"--link", "--serve"}, {}, linkAlone},
+    {Kind::CannotGoWith, {"--link", commandLineText}, {}, linkAlone},
+    {Kind::Other, {"--site"}, {"--link"}, "--site needs --link FILE"},
+    {Kind::CannotGoWith, {"--link", "--course"}, {}, linkAlone},
     // A course package is written from exercise files: nothing is flown.
     {Kind::CannotGoWith, {"--course", "--headless"}, {}, courseWrites},
     {Kind::CannotGoWith, {"--course", "--fullscreen"}, {}, courseWrites},

@@ -28,6 +28,8 @@ struct Options {
   std::optional<double> every;
   std::optional<double> takeOver;
   std::optional<std::string> debrief;
+  std::optional<std::string> link;
+  std::optional<std::string> site;
   std::optional<int> jobs;   // --debrief's workers; none given: as many as the processors
   std::optional<std::string> serve;    // the class folder of zek --serve
   std::optional<std::string> listen;   // ADDRESS:PORT
@@ -46,7 +48,7 @@ struct Options {
 };
 
 // The front ends an option is for, as a set of bits. The front end is picked by
-// --serve, --course, --debrief, --replay and --headless; without any of them zek opens a window.
+// --link, --serve, --course, --debrief, --replay and --headless; without any of them zek opens a window.
 enum FrontEnd : unsigned {
   windowRun = 1u << 0,       // zek [TEXT]
   headlessRun = 1u << 1,     // zek --headless --script FILE [TEXT]
@@ -55,7 +57,8 @@ enum FrontEnd : unsigned {
   classDebrief = 1u << 4,    // zek --debrief OUTDIR REC...
   classServer = 1u << 5,     // zek --serve CLASSDIR
   coursePackage = 1u << 6,   // zek --course OUT.zip EXERCISE...
-  everyFrontEnd = (1u << 7) - 1,
+  exerciseLink = 1u << 7,    // zek --link FILE [--site URL]
+  everyFrontEnd = (1u << 8) - 1,
 };
 
 // The value an option takes. A file or folder name is refused when it is empty

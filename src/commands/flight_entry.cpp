@@ -5,6 +5,7 @@
 
 #include "commands/tick_paused_print.h"
 #include "console/console.h"
+#include "console/key_codes.h"
 
 namespace {
 
@@ -15,8 +16,8 @@ constexpr int echoClearWidth = 5;
 constexpr char enterKey = '\r';
 constexpr unsigned char escapeCode = 27;
 constexpr unsigned char backspaceCode = 8;
-constexpr unsigned char leftArrowCode = 75;  // also a capital K
-constexpr unsigned char deleteCode = 83;     // also a capital S
+constexpr unsigned char leftArrowCode = scanLeft;  // also a capital K
+constexpr unsigned char deleteCode = scanDelete;   // also a capital S
 constexpr unsigned char pointCode = '.';
 
 enum class Characters { Digits, DigitsAndPoint };

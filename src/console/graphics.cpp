@@ -533,9 +533,13 @@ void DrawCircle(double x, double y, double radius, int colour, double startAngle
     for (const std::int32_t pixel : table.wholePixels) pixels[pixel] = index;
     return;
   }
+  // Sample k of the arc is sample k mod samples of the table, stepped without a division.
+  const std::int32_t* const samplePixels = table.samplePixels.data();
+  long sample = firstSample % samples;
   for (long k = firstSample; k <= lastSample; ++k) {
-    const std::int32_t pixel = table.samplePixels[static_cast<std::size_t>(k % samples)];
+    const std::int32_t pixel = samplePixels[sample];
     if (pixel >= 0) pixels[pixel] = index;
+    if (++sample == samples) sample = 0;
   }
 }
 

@@ -40,6 +40,8 @@ struct Exercise {
   float courseSelect = 0;             // with ExerciseCourse::Given
   std::optional<float> barsSetting;   // absent: the bars stand on the initial heading
   std::optional<float> passNm;        // a run whose reported miss is at or under it passes (NM)
+
+  bool operator==(const Exercise&) const = default;
 };
 
 // The longest exercise text read: a few lines are all an exercise needs.

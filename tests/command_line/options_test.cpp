@@ -52,6 +52,7 @@ const FrontEndBase frontEndBases[] = {
     {windowReplay, "a replay in the window", {"--replay", "session.zekrec"}},
     {headlessReplay, "a headless replay", {"--headless", "--replay", "session.zekrec"}},
     {classDebrief, "the class debrief", {"--debrief", "site", "session.zekrec"}},
+    {exerciseLink, "the exercise link", {"--link", "exercise.toml"}},
     {classServer, "the class server", {"--serve", "class"}},
     {coursePackage, "a course package", {"--course", "course.zip", "exercise.toml"}},
 };

@@ -17,6 +17,7 @@ compare=(python3 "$here/window_compare.py")
 work="$build_dir/window_check"
 rm -rf "$work"
 mkdir -p "$work/headless"
+work=$(cd "$work" && pwd)  # absolute, as XDG_CONFIG_HOME must be
 
 xvfb_pid='' wm_pid='' zek_pid=''
 cleanup() {
@@ -45,8 +46,17 @@ sleep_until() { # $1: seconds since launch
   sleep "$delay"
 }
 
+# Every session starts from the same remembered window (in a scratch config folder, never the
+# real one): the sizes whose pictures are compared here, whole multiples of the picture.
+export XDG_CONFIG_HOME="$work/config"
+remembered_window() {
+  mkdir -p "$XDG_CONFIG_HOME/zek"
+  printf 'window = 1280x875\nwindow_4:3 = 1280x960\nfullscreen = no\n' >"$XDG_CONFIG_HOME/zek/window.conf"
+}
+
 # Starts zek with the given arguments and waits for its window; sets zek_pid, wid, launched.
 start_zek() {
+  remembered_window
   "$zek" "$@" >"$work/zek.log" 2>&1 &
   zek_pid=$!
   launched=$(seconds_now)
@@ -112,7 +122,7 @@ check_smallest() { # $1: the smallest size, WxH
 # ---- Session 1: title, instruction pages, setup menu in three window states, a run ----
 start_zek
 [ "$(window_size)" = 1280x875 ] ||
-  fail "the window opened at $(window_size), not at 1280x875, the largest whole multiple of the round picture (640x437.5) that fits a 1920x1440 screen with its frame"
+  fail "the window opened at $(window_size), not at the remembered 1280x875"
 
 sleep_until 3
 capture title
@@ -232,7 +242,7 @@ same run_later run_later --tolerance 0.01
 # run screen the card is about 9.6 % taller than wide. ----
 start_zek --aspect 4:3
 [ "$(window_size)" = 1280x960 ] ||
-  fail "with --aspect 4:3 the window opened at $(window_size), not at 1280x960"
+  fail "with --aspect 4:3 the window opened at $(window_size), not at the remembered 1280x960"
 sleep_until 3
 capture classic_title
 sleep_until 5

@@ -17,6 +17,11 @@ compare=(python3 "$here/window_compare.py")
 work="$build_dir/window_replay_check"
 rm -rf "$work"
 mkdir -p "$work"
+work=$(cd "$work" && pwd)  # absolute, as XDG_CONFIG_HOME must be
+# The window opens at a whole multiple of the picture, remembered in a scratch config folder.
+export XDG_CONFIG_HOME="$work/config"
+mkdir -p "$XDG_CONFIG_HOME/zek"
+printf 'window = 1280x875\nfullscreen = no\n' >"$XDG_CONFIG_HOME/zek/window.conf"
 
 xvfb_pid='' wm_pid='' zek_pid=''
 cleanup() {

@@ -82,6 +82,26 @@ grep -qF "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"" site/results.csv ||
   fail "a flight with a formula student did not run: $(cat err.txt)"
 grep -qF "\"'@SUM(1+1)*cmd|\"\" /C calc\"\"!A0\"" r.csv || fail "--results does not neutralise a formula: $(sed -n 2p r.csv)"
 
+# ---- Pictures bounded by the session ----
+# One wait that ends 10^12 s on: the session after it would be that long.
+sed '0,/^0 w \([0-9a-f]*\) 0.5 /s//0 w \1 1e12 /' ann.zekrec >far.zekrec
+reseal far.zekrec
+grep -q ' 1e12 ' far.zekrec || fail "the far wait was not made"
+expect 2 "--pictures: a picture every 10 s of this 1000000008006-second session would be 100000000801 pictures, more than 1000000; give a longer --every" \
+  --headless --replay far.zekrec --pictures far-pics
+[ -e far-pics ] && fail "a refused picture run made its folder"
+
+# Pictures stopped by SIGTERM part-way: nothing left, and said so.
+"$real_zek" --headless --replay ann.zekrec --pictures stopped-pics --every 0.05 >/dev/null 2>stopped.txt &
+replay=$!
+sleep 1
+kill -TERM $replay
+wait $replay
+status=$?
+[ $status -eq 143 ] || fail "pictures stopped by SIGTERM ended with status $status"
+grep -qx 'zek: stopped by signal 15: no pictures were written' stopped.txt || fail "the stop was not said: $(cat stopped.txt)"
+ls -d stopped-pics stopped-pics.partial-* >/dev/null 2>&1 && fail "pictures stopped by SIGTERM left $(ls -d stopped-pics*)"
+
 # ---- FIFOs where files belong: refused at once ----
 mkfifo fifo.zekrec fifo.csv fifo.script fifo.toml
 expect 2 "cannot read recording fifo.zekrec: not a regular file (a FIFO)" --headless --replay fifo.zekrec

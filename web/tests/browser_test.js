@@ -19,6 +19,7 @@ const path = require("path");
 const { PNG } = require("pngjs");
 const { ServeSite, LaunchChromium } = require("./serve_site");
 const { CheckRecordingDownload } = require("./recording_check");
+const { CheckHostileLinks } = require("./hostile_links");
 
 const screenWidth = 640;
 const screenHeight = 350;
@@ -774,6 +775,7 @@ async function Main() {
     await CheckHintWraps(browser, base);
     await CheckExerciseLinks(browser, base, options);
     await CheckRecordingDownload(browser, base, options, { OpenPage, ReadCanvas, ReadPng, Fail });
+    await CheckHostileLinks(browser, base, options, { OpenPage, Fail });
   } finally {
     await browser.close();
     server.close();

@@ -12,7 +12,9 @@ const contentTypes = { ".html": "text/html", ".js": "text/javascript", ".wasm": 
 
 function ServeSite(site) {
   const root = path.resolve(site);
-  const server = http.createServer((request, response) => {
+  // Exercise links carry a whole exercise file (up to 64 KB, some 190 KB
+  // URL-encoded) in the address: the site is served with room for them.
+  const server = http.createServer({ maxHeaderSize: 1 << 20 }, (request, response) => {
     const address = new URL(request.url, "http://127.0.0.1");
     const file = path.join(root, decodeURIComponent(address.pathname === "/" ? "/index.html" : address.pathname));
     if (request.method !== "GET" || !file.startsWith(root + path.sep) || !fs.existsSync(file)) {

@@ -1,15 +1,20 @@
 // The headless replay: runs a recording at once and writes its pictures into a folder only when it came through.
 #include "hosts/headless/headless_replay.h"
 
+#include <signal.h>
+
+#include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
-#include "console/shown_text.h"
 #include "console/files.h"
+#include "console/shown_text.h"
 #include "debrief/debrief_map.h"
 #include "exercise/session_inputs.h"
 #include "exercise/session_time.h"
@@ -22,6 +27,33 @@
 #include "recording/replay.h"
 
 namespace {
+
+// A signal that ends the program while it writes pictures: the pictures stop,
+// and the folder they were written into is removed as the program ends.
+volatile std::sig_atomic_t stopSignal = 0;
+
+void StopPictures(int signal) { stopSignal = signal; }
+
+// Takes SIGTERM, SIGINT and SIGHUP while it lives, so that a stopped run
+// leaves no temporary folder with a half picture behind.
+class PictureSignals {
+ public:
+  PictureSignals() {
+    struct sigaction stop {};
+    stop.sa_handler = StopPictures;
+    sigemptyset(&stop.sa_mask);
+    for (int k = 0; k < 3; ++k) ::sigaction(signals_[k], &stop, &before_[k]);
+  }
+  ~PictureSignals() {
+    for (int k = 0; k < 3; ++k) ::sigaction(signals_[k], &before_[k], nullptr);
+  }
+  PictureSignals(const PictureSignals&) = delete;
+  PictureSignals& operator=(const PictureSignals&) = delete;
+
+ private:
+  const int signals_[3] = {SIGTERM, SIGINT, SIGHUP};
+  struct sigaction before_[3] {};
+};
 
 // "t000130.png" for 130 s of session time; fractions of a second, when the
 // interval has them, follow a point: "t000002.5.png".
@@ -48,6 +80,7 @@ class ReplayPictures : public RunWatcher {
   // then; a moment that a wait begins at exactly shows the first wait of that
   // instant: everything due by then has been done, no key of that instant yet.
   void AtWait(double clock) {
+    if (stopSignal != 0 && error_.empty()) error_ = "stopped by a signal: no pictures were written";
     const double sessionSeconds = clock - clockStart_;
     for (;;) {
       const double moment = static_cast<double>(nextMoment_) * every_;
@@ -76,6 +109,7 @@ class ReplayPictures : public RunWatcher {
   }
 
   void Write(const std::string& file, const Screen& screen) {
+    if (stopSignal != 0 && error_.empty()) error_ = "stopped by a signal: no pictures were written";
     if (!error_.empty()) return;
     std::string bytes;
     if (!EncodePng(screen, folder_.Target() + "/" + file, bytes, error_)) return;
@@ -89,6 +123,43 @@ class ReplayPictures : public RunWatcher {
   std::unique_ptr<Screen> shown_;
   std::string error_;
 };
+
+// The most pictures one replay writes: a picture a second of a 277-hour session.
+constexpr double mostPictures = 1e6;
+
+// What the pictures of a recording would be refused for: a wait's end (which
+// the program never sees, only the pictures use it) that runs back before the
+// reading before it or on past the reading after it, which no host's clock
+// gives; or more pictures than mostPictures at this interval. "" when none.
+std::string PicturesProblem(const Recording& recording, const std::string& name, double every) {
+  const std::string prefix = "recording " + ShownText(name) + " line ";
+  double latest = recording.header.clockStart;
+  double before = latest;
+  const RecordingEvent* openWait = nullptr;
+  for (const RecordingEvent& event : recording.events) {
+    if (event.kind != RecordingEvent::Kind::Clock && event.kind != RecordingEvent::Kind::Wait) continue;
+    if (openWait != nullptr && event.kind == RecordingEvent::Kind::Clock && event.clock < openWait->clock)
+      return prefix + std::to_string(openWait->line) + ": a wait ends after the clock reading that follows it";
+    openWait = nullptr;
+    if (event.kind == RecordingEvent::Kind::Wait) {
+      if (event.clock < before)
+        return prefix + std::to_string(event.line) + ": a wait ends before the clock reading before it";
+      openWait = &event;
+    }
+    before = event.clock;
+    latest = std::max(latest, event.clock);
+  }
+  const double pictures = (latest - recording.header.clockStart) / every;
+  if (!(pictures <= mostPictures)) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "--pictures: a picture every %g s of this %.0f-second session would be %.0f pictures, "
+                  "more than %.0f; give a longer --every",
+                  every, std::min(latest - recording.header.clockStart, 1e300), std::min(pictures, 1e300), mostPictures);
+    return text;
+  }
+  return "";
+}
 
 int Refuse(const std::string& problem) {
   std::fprintf(stderr, "zek: %s\n", problem.c_str());
@@ -128,9 +199,13 @@ int ReplayHeadless(const std::string& recordingPath, const std::string& pictures
   // The pictures are written into a fresh folder beside the one asked for;
   // only a replay that came through moves them in, so a refused recording, a
   // full disk or a stopped run leaves nothing.
+  std::optional<PictureSignals> signals;
+  if (!picturesDir.empty()) signals.emplace();
   StagedFolder folder;
   std::unique_ptr<ReplayPictures> pictures;
   if (!picturesDir.empty()) {
+    if (const std::string problem = PicturesProblem(recording, recordingPath, every); !problem.empty())
+      return Refuse(problem);
     if (!folder.Begin(picturesDir, StagedFolder::Placing::AddTo, error)) return Refuse(error);
     pictures = std::make_unique<ReplayPictures>(folder, every, recording.header.clockStart);
     options.watcher = pictures.get();
@@ -138,6 +213,10 @@ int ReplayHeadless(const std::string& recordingPath, const std::string& pictures
   }
   const ReplayOutcome outcome = ReplayRecording(recording, recordingPath, options);
   if (!outcome.error.empty()) return Refuse(outcome.error);
+  if (stopSignal != 0) {
+    std::fprintf(stderr, "zek: stopped by signal %d: no pictures were written\n", static_cast<int>(stopSignal));
+    return 128 + stopSignal;
+  }
   if (live && !live->CaptureError().empty()) return Refuse(live->CaptureError());
   if (!newRecording.WriteError().empty()) return Refuse(newRecording.WriteError());
   if (takeOver != nullptr && !outcome.takenOver) {

@@ -8,30 +8,25 @@
 #include <cstdlib>
 #include <optional>
 
+#include "console/key_codes.h"
 #include "console/shown_text.h"
 
 namespace {
 
 struct NamedKey {
-  const char* name;
+  std::string_view name;
   std::string key;
 };
 
-std::string Extended(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
-
 // Key names are matched in any case: "enter", "Enter" and "ENTER" are the same key.
 const std::vector<NamedKey>& KeyNames() {
-  static const std::vector<NamedKey> names = {
-      {"ENTER", "\r"},         {"ESC", "\x1b"},         {"BACKSPACE", "\b"},
-      {"TAB", "\t"},           {"SPACE", " "},          {"UP", Extended(72)},
-      {"DOWN", Extended(80)},  {"LEFT", Extended(75)},  {"RIGHT", Extended(77)},
-      {"HOME", Extended(71)},  {"END", Extended(79)},   {"PGUP", Extended(73)},
-      {"PGDN", Extended(81)},  {"INSERT", Extended(82)}, {"DELETE", Extended(83)},
-      {"F1", Extended(59)},    {"F2", Extended(60)},    {"F3", Extended(61)},
-      {"F4", Extended(62)},    {"F5", Extended(63)},    {"F6", Extended(64)},
-      {"F7", Extended(65)},    {"F8", Extended(66)},    {"F9", Extended(67)},
-      {"F10", Extended(68)},
-  };
+  static const std::vector<NamedKey> names = [] {
+    std::vector<NamedKey> keys = {
+        {"ENTER", "\r"}, {"ESC", "\x1b"}, {"BACKSPACE", "\b"}, {"TAB", "\t"}, {"SPACE", " "},
+    };
+    for (const ExtendedKeyName& key : extendedKeys) keys.push_back({key.scriptName, ExtendedKey(key.code)});
+    return keys;
+  }();
   return names;
 }
 

@@ -1,24 +1,10 @@
 // Keyboard events of the window turned into the console's key texts.
 #include "hosts/sdl/key_translation.h"
 
+#include "console/key_codes.h"
+
 namespace {
 
-// PC scan codes of the extended keys, which arrive as character 0 and the code.
-enum ScanCode : char {
-  scanF1 = 59,  // F1..F10 are 59..68
-  scanHome = 71,
-  scanUp = 72,
-  scanPageUp = 73,
-  scanLeft = 75,
-  scanRight = 77,
-  scanEnd = 79,
-  scanDown = 80,
-  scanPageDown = 81,
-  scanInsert = 82,
-  scanDelete = 83,
-};
-
-std::string Extended(char scan) { return std::string{'\0', scan}; }
 
 // The keypad's digits and point when NumLock is off act as the keys printed
 // under them; with NumLock on they type their characters through text input.
@@ -75,9 +61,9 @@ KeyTranslation TranslateKeyDown(const SDL_KeyboardEvent& press) {
   } else if (key == SDLK_TAB) {
     result.keys.push_back("\t");
   } else if (const int keypad = KeypadScan(press.keysym.scancode); keypad != 0) {
-    if ((press.keysym.mod & KMOD_NUM) == 0) result.keys.push_back(Extended(static_cast<char>(keypad)));
+    if ((press.keysym.mod & KMOD_NUM) == 0) result.keys.push_back(ExtendedKey(static_cast<unsigned char>(keypad)));
   } else if (const int scan = ExtendedScan(key); scan != 0) {
-    result.keys.push_back(Extended(static_cast<char>(scan)));
+    result.keys.push_back(ExtendedKey(static_cast<unsigned char>(scan)));
   }
   return result;
 }

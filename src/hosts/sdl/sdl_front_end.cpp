@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <optional>
 #include <csignal>
+#include <optional>
 #include <cstdio>
 #include <thread>
 #include <string>
@@ -21,7 +21,9 @@
 #include "recording/replay_player.h"
 #include "hosts/sdl/picture_layout.h"
 #include "hosts/sdl/sdl_host.h"
+#include "hosts/sdl/window_settings.h"
 #include "hosts/sdl/x11_errors.h"
+#include "hosts/sdl/x11_frame.h"
 
 namespace {
 
@@ -59,37 +61,76 @@ SDL_Rect UsableArea(int display) {
   return usable;
 }
 
-// The largest whole multiple of the picture's width whose shown picture fits
-// the usable area of the first display, centred on it, with barHeight more
-// rows below the picture.
-SDL_Rect StartingPlace(ShownAspect aspect, int barHeight) {
-  const SDL_Rect usable = UsableArea(0);
-  const int multiple = WholeMultipleFitting(usable.w, usable.h - barHeight, aspect);
-  const int width = screenWidth * multiple;
-  const int height = ShownHeightAt(width, aspect) + barHeight;
-  return SDL_Rect{usable.x + (usable.w - width) / 2, usable.y + (usable.h - height) / 2, width, height};
+// The window of a size, centred on the usable area with its frame around it.
+SDL_Rect PlaceOf(const SDL_Rect& usable, const FrameExtents& frame, WindowSize size) {
+  return SDL_Rect{usable.x + (usable.w - size.width - frame.left - frame.right) / 2 + frame.left,
+                  usable.y + (usable.h - size.height - frame.top - frame.bottom) / 2 + frame.top,
+                  size.width, size.height};
 }
 
-// The window manager's frame is known only once the window is up, and never
-// without a window manager: the program starts at once, and the host asks this
-// again as it waits until it answers true. When the framed window does not fit,
-// it takes the next smaller multiple, centred.
+// The window's size for a picture that opens at OpeningSize, with barHeight
+// rows below it (a replay's time bar); a remembered size is the picture's alone.
+WindowSize WindowOpening(const SDL_Rect& usable, const FrameExtents& frame, ShownAspect aspect,
+                         std::optional<WindowSize> remembered, int barHeight) {
+  if (remembered) remembered->height -= barHeight;
+  WindowSize size = OpeningSize(usable.w, usable.h - barHeight, frame, aspect, remembered);
+  size.height += barHeight;
+  return size;
+}
+
+// Where a window manager does not tell its frame before the window is shown, it
+// is known only once the window is up: the program starts at once, and the host
+// asks this again as it waits until it answers true. When the framed window does
+// not fit, it takes the largest size that does, centred.
 bool FitFrameOnDisplay(SDL_Window* window, ShownAspect aspect, int barHeight) {
-  int top = 0, left = 0, bottom = 0, right = 0;
-  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) return true;  // never known
-  if (top + left + bottom + right <= 0) return false;
+  FrameExtents frame;
+  if (SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) return true;  // never known
+  if (frame.top + frame.left + frame.bottom + frame.right <= 0) return false;
   const int display = SDL_GetWindowDisplayIndex(window);
   const SDL_Rect usable = UsableArea(display < 0 ? 0 : display);
-  int width = 0, height = 0;
-  SDL_GetWindowSize(window, &width, &height);
-  const int multiple = WholeMultipleFitting(usable.w - left - right, usable.h - top - bottom - barHeight, aspect);
-  if (screenWidth * multiple >= width) return true;
-  width = screenWidth * multiple;
-  height = ShownHeightAt(width, aspect) + barHeight;
-  SDL_SetWindowSize(window, width, height);
-  SDL_SetWindowPosition(window, usable.x + (usable.w - width - left - right) / 2 + left,
-                        usable.y + (usable.h - height - top - bottom) / 2 + top);
+  WindowSize size;
+  SDL_GetWindowSize(window, &size.width, &size.height);
+  const WindowSize fitting = WindowOpening(usable, frame, aspect, size, barHeight);
+  if (fitting == size) return true;
+  const SDL_Rect place = PlaceOf(usable, frame, fitting);
+  SDL_SetWindowSize(window, place.w, place.h);
+  SDL_SetWindowPosition(window, place.x, place.y);
   return true;
+}
+
+// The window at the size it opens at, and at the place that size takes. On X11
+// the window manager is asked for its frame before the window is shown, so that
+// the window is drawn first at the size it keeps.
+struct Opening {
+  bool frameKnown = false;
+  WindowSize size;
+};
+Opening PlaceBeforeShowing(SDL_Window* window, const SDL_Rect& usable, ShownAspect aspect,
+                           const std::optional<WindowSize>& remembered, int barHeight, WindowSize guess) {
+  Opening opening;
+  opening.size = guess;
+  bool windowManagerRuns = true;
+  FrameExtents frame;
+  if (!AskFrameBeforeShowing(window, windowManagerRuns, frame.left, frame.right, frame.top, frame.bottom))
+    return opening;
+  opening.frameKnown = true;
+  opening.size = WindowOpening(usable, frame, aspect, remembered, barHeight);
+  const SDL_Rect place = PlaceOf(usable, frame, opening.size);
+  if (!(opening.size == guess)) SDL_SetWindowSize(window, place.w, place.h);
+  SDL_SetWindowPosition(window, place.x, place.y);
+  return opening;
+}
+
+// The window's size and full-screen state, kept for the next session. A
+// failure costs only that: the next window opens as a first one would.
+void RememberWindow(const std::string& path, WindowSettings settings, ShownAspect aspect,
+                    WindowSize windowed, bool fullscreen) {
+  if (path.empty()) return;
+  RememberedSize(settings, aspect) = windowed;
+  settings.fullscreen = fullscreen;
+  std::string error;
+  if (!WriteWindowSettings(path, settings, error))
+    std::fprintf(stderr, "zek: the window's size is not remembered: %s\n", ShownText(error).c_str());
 }
 
 // Ctrl+C in the terminal and SIGTERM end the program as closing the window
@@ -143,6 +184,9 @@ int InWindow(bool fullscreen, ShownAspect aspect, int barHeight, Session&& sessi
   // surface; a renderer in between would redraw the whole window each time,
   // which costs a lot where OpenGL runs on the CPU.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Before SDL's video starts: SDL keeps the X error handler it finds and puts
+  // it back as it ends, while its last requests (a wake-up sent to the window
+  // just closed) may still answer with an error.
   TolerateWindowsThatWentAway();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     const int status = CannotOpen();
@@ -156,25 +200,37 @@ int InWindow(bool fullscreen, ShownAspect aspect, int barHeight, Session&& sessi
                  "'zek --help' shows how to run without a window\n");
     return failedToOpen;
   }
-  const SDL_Rect place = StartingPlace(aspect, barHeight);
+  const std::string settingsPath = WindowSettingsPath();
+  const WindowSettings settings = ReadWindowSettings(settingsPath);
+  const std::optional<WindowSize> remembered = aspect == ShownAspect::FourByThree ? settings.fourByThree : settings.round;
+  const bool startFull = fullscreen || settings.fullscreen;
+  const SDL_Rect usable = UsableArea(0);
+  const WindowSize guess = WindowOpening(usable, FrameExtents{}, aspect, remembered, barHeight);
+  const SDL_Rect place = PlaceOf(usable, FrameExtents{}, guess);
   sdl.window = SDL_CreateWindow("ZEK", place.x, place.y, place.w, place.h,
                                 SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (sdl.window == nullptr) return CannotOpen();
   // As small as the picture at its own width, and no smaller.
   SDL_SetWindowMinimumSize(sdl.window, screenWidth, ShownHeightAt(screenWidth, aspect) + barHeight);
-  if (fullscreen) SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  const Opening opening = PlaceBeforeShowing(sdl.window, usable, aspect, remembered, barHeight, guess);
+  if (startFull) SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
 
   SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
   if (surface == nullptr) return CannotOpen();
-  SdlHost host(sdl.window, aspect);
+  SdlHost host(sdl.window, aspect, opening.size);
   host.FaultInSurfaceMeanwhile(surface);
   SDL_ShowWindow(sdl.window);
-  if (fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  if (startFull) SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
 
-  if (!fullscreen) host.FitFrameWhenKnown([window = sdl.window, aspect, barHeight] { return FitFrameOnDisplay(window, aspect, barHeight); });
+  if (!startFull && !opening.frameKnown)
+    host.FitFrameWhenKnown([window = sdl.window, aspect, barHeight] { return FitFrameOnDisplay(window, aspect, barHeight); });
   if (signals.Signalled()) return 0;
-  return session(host);
+  const int status = session(host);
+  const WindowSize windowed = host.WindowedSize();
+  RememberWindow(settingsPath, settings, aspect, WindowSize{windowed.width, windowed.height - barHeight},
+                 (SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN) != 0);
+  return status;
 }
 
 // The bar of the player at a moment: the fractions of the session and its words.

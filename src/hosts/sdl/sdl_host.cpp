@@ -62,7 +62,10 @@ double WindowClock::Now() const {
   return startOfDay_ + std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
-SdlHost::SdlHost(SDL_Window* window, ShownAspect aspect) : window_(window), aspect_(aspect) {}
+SdlHost::SdlHost(SDL_Window* window, ShownAspect aspect, WindowSize windowed)
+    : window_(window), aspect_(aspect), windowed_(windowed) {
+  if (windowed_.width <= 0 || windowed_.height <= 0) SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+}
 
 SdlHost::~SdlHost() {
   if (faultingIn_.joinable()) faultingIn_.join();
@@ -212,6 +215,9 @@ void SdlHost::HandleEvent(const SDL_Event& event, bool& keysPushed) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
           windowStale_ = true;
+          if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0) {
+            SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+          }
           break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:

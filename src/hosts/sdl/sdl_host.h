@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "console/host.h"
 #include "hosts/sdl/picture_layout.h"
+#include "hosts/sdl/window_settings.h"
 
 // Seconds since the local midnight of the moment it was made, counted on from
 // there by the monotonic clock: it never jumps with the wall clock and keeps
@@ -44,7 +45,9 @@ constexpr int timeBarHeight = 22;  // window pixels
 class SdlHost : public Host {
  public:
   // The window stays the caller's; the host draws into its surface.
-  SdlHost(SDL_Window* window, ShownAspect aspect);
+  // windowed: the window's size as it opens (before any full screen); by default
+  // its size now.
+  SdlHost(SDL_Window* window, ShownAspect aspect, WindowSize windowed = {});
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
   ~SdlHost() override;
@@ -54,6 +57,8 @@ class SdlHost : public Host {
   void Present(const Screen& screen) override;
 
   void ToggleFullScreen();
+  // The window's last size out of full screen.
+  WindowSize WindowedSize() const { return windowed_; }
   // Faults the window's new surface in on a thread of its own while the caller
   // goes on (showing the window waits for the display, with a window manager
   // for the manager); the first drawing waits until it is done.
@@ -91,6 +96,7 @@ class SdlHost : public Host {
   ShownAspect aspect_;
   WindowClock clock_;
   std::thread faultingIn_;          // FaultInSurfaceMeanwhile's, until the first drawing
+  WindowSize windowed_;
   std::function<bool()> fitFrame_;  // empty once the frame is fitted
   double fitFrameUntil_ = 0;        // host seconds: the short wake-ups end here
 

@@ -18,9 +18,15 @@ EM_JS(void, zek_page_student_copy, (char* buffer, int size), {
   stringToUTF8(Module["zekPage"].studentName(), buffer, size);
 });
 
-// Recording lines are ASCII: every other byte is written as an escape.
+// Recording lines are ASCII: every other byte is written as an escape. A line
+// may be long (an exercise's text of 64 KB is some 150 000 characters once
+// escaped): it is turned into a string in pieces, as one call with that many
+// arguments is beyond what a browser takes.
 EM_JS(void, zek_page_record_line, (const char* line, int size), {
-  Module["zekPage"].recordLine(String.fromCharCode.apply(null, HEAPU8.subarray(line, line + size)));
+  var text = "";
+  for (var at = line; at < line + size; at += 8192)
+    text += String.fromCharCode.apply(null, HEAPU8.subarray(at, Math.min(at + 8192, line + size)));
+  Module["zekPage"].recordLine(text);
 });
 
 EM_JS(void, zek_page_debrief_map, (int run, const char* svg), {

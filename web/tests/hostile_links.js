@@ -1,0 +1,83 @@
+// Browser test of hostile exercise links: the largest exercise the reader
+// accepts, given as a link, runs and is recorded whole (its text is one long
+// recording line); a key of thousands of dotted parts is refused with one line
+// instead of taking the parser's stack.
+"use strict";
+
+const childProcess = require("child_process");
+const fs = require("fs");
+const path = require("path");
+
+const exerciseSizeLimit = 64 * 1024;
+
+// An exercise of exactly the reader's limit: its keys, the longest notes, and
+// blank lines to fill the rest. The recording writes each line break as a
+// four-character escape, so its exercise-text line is some 250 000 characters.
+function LargestExercise() {
+  const text = "title = \"The largest exercise\"\nfix = \"090/30\"\nstart = \"180/60\"\n" +
+               "notes = \"" + "Fly the forecast heading. ".repeat(153) + "\"\n";
+  return text + "\n".repeat(exerciseSizeLimit - text.length);
+}
+
+async function CheckHostileLinks(browser, base, options, tools) {
+  const { OpenPage, Fail } = tools;
+  const work = path.join(options.work, "hostile");
+  fs.rmSync(work, { recursive: true, force: true });
+  fs.mkdirSync(work, { recursive: true });
+
+  // The desktop takes the largest exercise; so must the page.
+  const largest = LargestExercise();
+  const file = path.join(work, "largest.toml");
+  fs.writeFileSync(file, largest);
+  fs.writeFileSync(path.join(work, "wait.script"), "wait 1\n");
+  const desktop = childProcess.spawnSync(path.resolve(options.zek),
+                                         ["--headless", "--script", "wait.script", "--exercise", file],
+                                         { cwd: work, encoding: "utf8", timeout: 60000 });
+  if (Buffer.byteLength(largest) !== exerciseSizeLimit || desktop.status !== 0)
+    Fail("the largest exercise (" + Buffer.byteLength(largest) + " bytes) is refused by the desktop: " + desktop.stderr);
+
+  const page = await OpenPage(browser, base);
+  try {
+    await page.goto(base + "/index.html?exercise=" + encodeURIComponent(largest));
+    await page.waitForFunction(() => window.zekPage !== undefined &&
+                               document.getElementById("exercise-title").textContent === "The largest exercise",
+                               null, { timeout: 60000 });
+    // The session runs on: its recording holds the whole exercise text.
+    await page.waitForTimeout(1000);
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#download-recording")]);
+    const recording = path.join(work, "largest.zekrec");
+    await download.saveAs(recording);
+    const text = fs.readFileSync(recording, "latin1");
+    const line = text.split("\n").find((l) => l.startsWith("exercise-text \"")) || "";
+    if (line.length < 3 * exerciseSizeLimit) Fail("largest exercise link: the recording lacks the exercise's text (" + line.length + " characters)");
+    const replay = childProcess.spawnSync(path.resolve(options.zek), ["--headless", "--replay", recording],
+                                          { cwd: work, encoding: "utf8", timeout: 60000 });
+    if (replay.status !== 0) Fail("largest exercise link: its recording does not replay: " + replay.stderr);
+    const status = await page.evaluate(() => document.getElementById("status").textContent);
+    if (/error|abort/i.test(status)) Fail("largest exercise link: the page says " + JSON.stringify(status));
+  } catch (timeout) {
+    Fail("largest exercise link: the page did not start the exercise: " + String(timeout.message).slice(0, 200));
+  }
+  await page.close();
+
+  // 8000 dotted parts, or arrays 8000 deep: one line, at once.
+  const dotted = "x" + ".x".repeat(7999) + " = 1";
+  const deep = [
+    ["exercise=" + encodeURIComponent(dotted), "exercise link line 1: a key of more than 8 dotted parts"],
+    ["exercise=" + encodeURIComponent("a = " + "[".repeat(8000)), "exercise link line 1: values nested more than 8 deep"],
+  ];
+  for (const [query, reason] of deep) {
+    const probe = await OpenPage(browser, base);
+    await probe.goto(base + "/index.html?" + query);
+    try {
+      await probe.waitForFunction((r) => document.getElementById("status").textContent.includes(r), reason, { timeout: 20000 });
+    } catch (timeout) {
+      Fail("deep link: the page says " + JSON.stringify(await probe.evaluate(() => document.getElementById("status").textContent)) +
+           ", not " + JSON.stringify(reason));
+    }
+    await probe.close();
+  }
+  console.log("hostile links: the largest exercise runs and is recorded; deep keys are refused in one line");
+}
+
+module.exports = { CheckHostileLinks };
