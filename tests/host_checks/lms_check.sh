@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The page as a unit of a learning management system, launched from the
 # packages zek --course writes: cmi5 against a stand-in LMS and record store,
-# SCORM 1.2 under scorm-again (web/tests/lms_test.js).
+# SCORM 1.2 under scorm-again (web/tests/lms_test.js). The page is built by the
+# build (the page target), not here.
 #   lms_check.sh ZEK SOURCE_DIR BUILD_DIR
 set -euo pipefail
 
@@ -25,10 +26,13 @@ for tool in node npm xmllint unzip; do
   command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (bash tools/deps.sh test installs it)"
 done
 
-bash "$source_dir/tools/build_web.sh" "$web_build" || fail "the web page did not build"
-[ -s "$web_build/site/lms.js" ] || fail "the site lacks lms.js"
+# The page and the packages, as the build made them (the other checks open the same site at once).
+for file in index.html page.js lms.js zek.js zek.wasm; do
+  [ -s "$web_build/site/$file" ] || fail "the site lacks $file: the page is not built (cmake --build BUILD_DIR --target page, or make build)"
+done
 packages="$web_build/node"
-bash "$source_dir/tools/web_test_packages.sh" "$source_dir" "$packages" || fail "npm ci of web/package-lock.json failed"
+[ -d "$packages/node_modules/@learninglocker/xapi-validation" ] ||
+  fail "the npm packages are not in $packages: cmake --build BUILD_DIR --target page, or make build"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
