@@ -21,9 +21,14 @@ chromium=$(command -v chromium || command -v chromium-browser || true)
 [ -n "$chromium" ] || fail "chromium is not installed (bash tools/deps.sh test installs it)"
 command -v node >/dev/null 2>&1 || fail "node is not installed (bash tools/deps.sh test installs it)"
 
-bash "$source_dir/tools/build_web.sh" "$web_build" >/dev/null || fail "the web page did not build"
+# The page and the packages as the build made them: building them here again
+# while the other browser checks open the same site could hand them a zek.js
+# and a zek.wasm of two different builds.
+for file in index.html page.js zek.js zek.wasm; do
+  [ -s "$web_build/site/$file" ] || fail "the site lacks $file: the page is not built (cmake --build BUILD_DIR --target page, or make build)"
+done
 packages="$web_build/node"
-bash "$source_dir/tools/web_test_packages.sh" "$source_dir" "$packages" >/dev/null || fail "npm ci of web/package-lock.json failed"
+[ -d "$packages/node_modules" ] || fail "the npm packages are not in $packages: cmake --build BUILD_DIR --target page, or make build"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
