@@ -75,9 +75,11 @@ run: program
 test: build
 	@$(MAKE) --no-print-directory -k -j 3 --output-sync=target test-build test-asan test-fuzz
 
-# The build's tests, on what make build made.
+# The build's tests, on what make build made. The window and browser checks
+# mostly wait, so ctest may run them beside JOBS others.
+HOST_CHECKS := $(words $(wildcard tests/host_checks/*.sh))
 test-build:
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $$(( $(JOBS) + $(HOST_CHECKS) ))
 
 test-asan: build-asan
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)

@@ -11,7 +11,7 @@
 #include "console/console.h"
 #include "debrief/class_site.h"
 #include "exercise/session_inputs.h"
-#include "hosts/headless/class_debrief.h"
+#include "hosts/class_debrief/class_debrief.h"
 #include "hosts/headless/headless_front_end.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "console/console.h"
 #include "flow/driver.h"
-#include "hosts/headless/headless_host.h"
-#include "hosts/headless/script.h"
+#include "hosts/scripted/headless_host.h"
+#include "hosts/scripted/script.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "console/console.h"
 #include "fuzz_check.h"
-#include "hosts/headless/headless_host.h"
+#include "hosts/scripted/headless_host.h"
 #include "setup/digit_field.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "exercise/session_inputs.h"
 #include "flow/driver.h"
 #include "fuzz_check.h"
-#include "hosts/headless/headless_host.h"
-#include "hosts/headless/script.h"
+#include "hosts/scripted/headless_host.h"
+#include "hosts/scripted/script.h"
 
 namespace {
 

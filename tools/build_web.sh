@@ -35,7 +35,8 @@ mkdir -p "$probe_dir"
 printf '#include <stdexcept>\nint main() { try { throw std::runtime_error("x"); } catch (...) {} }\n' \
   >"$probe_dir/probe.cpp"
 probe() {
-  em++ -O2 -fexceptions -sASYNCIFY "$probe_dir/probe.cpp" -o "$probe_dir/probe.js" >"$probe_dir/log.txt" 2>&1
+  em++ -Oz -flto -fexceptions -sASYNCIFY -sMALLOC=emmalloc "$probe_dir/probe.cpp" -o "$probe_dir/probe.js" \
+    >"$probe_dir/log.txt" 2>&1
 }
 if ! probe; then
   export EM_CACHE="$build_dir/emcache"
@@ -57,10 +58,16 @@ cmake --build "$build_dir/cmake" --target zek_web
 
 site="$build_dir/site"
 mkdir -p "$site"
-cp "$source_dir/web/index.html" "$source_dir/web/page.js" "$source_dir/web/touch_keys.js" "$source_dir/web/offline.js" \
-   "$source_dir/web/class_link.js" "$source_dir/web/lms.js" "$source_dir/web/board.html" "$source_dir/web/board.js" \
+cp "$source_dir/web/index.html" "$source_dir/web/board.html" "$source_dir/web/board.js" \
    "$source_dir/web/manifest.webmanifest" "$source_dir/packaging/zek.svg" \
    "$build_dir/cmake/zek.js" "$build_dir/cmake/zek.wasm" "$site/"
+# The page's scripts without their lines of comment (a third of what the
+# browser would fetch); the sources keep them. No script of the page has a
+# template literal, so a line that starts with // is always a comment.
+without_comments() { sed -E '/^[[:space:]]*\/\/.*$/d' "$1"; }
+for script in page.js touch_keys.js offline.js class_link.js player.js lms.js; do
+  without_comments "$source_dir/web/$script" >"$site/$script"
+done
 # The icon's sizes that an installed page asks for.
 for size in 192 512; do
   if [ ! "$site/zek-$size.png" -nt "$source_dir/packaging/zek.svg" ]; then
@@ -72,14 +79,14 @@ for size in 192 512; do
 done
 # The service worker: the site's files and a version that changes with any of
 # them, followed by its code, so that a new build replaces the old site.
-files=(index.html page.js touch_keys.js offline.js class_link.js lms.js manifest.webmanifest zek.svg zek-192.png zek-512.png zek.js zek.wasm)
+files=(index.html page.js touch_keys.js offline.js class_link.js player.js lms.js manifest.webmanifest zek.svg zek-192.png zek-512.png zek.js zek.wasm)
 version=$(cd "$site" && cat "${files[@]}" "$source_dir/web/service_worker.js" | sha256sum | cut -c1-16)
 {
   echo "const siteVersion = \"$version\";"
   printf 'const siteFiles = ['
   printf '"%s", ' "${files[@]:0:${#files[@]}-1}"
   printf '"%s"];\n' "${files[-1]}"
-  cat "$source_dir/web/service_worker.js"
+  without_comments "$source_dir/web/service_worker.js"
 } >"$site/sw.js.new"
 mv "$site/sw.js.new" "$site/sw.js"
 echo "build_web: the page is in $site (zek.wasm $(stat -c %s "$site/zek.wasm") bytes, zek.js $(stat -c %s "$site/zek.js") bytes)"

@@ -593,6 +593,9 @@
     runReported: function (json) {
       if (window.zekLms) window.zekLms.runReported(JSON.parse(json), recordingLines.join(""));
     },
+    // Player hooks (player.js): the recording to play instead of a live session, and the time bar.
+    replayText: function () { return window.zekPlayer && !testSession ? window.zekPlayer.recording() : ""; },
+    playerBar: function (text, position, runs) { if (window.zekPlayer) window.zekPlayer.bar(text, position, runs); },
   };
 
   canvas.addEventListener("keydown", OnKeyDown);
@@ -613,6 +616,7 @@
   });
   document.getElementById("results-clear-no").addEventListener("click", CloseClearQuestion);
   if (window.zekTouchKeys) window.zekTouchKeys.attach(window.zekPage);
+  if (window.zekPlayer) window.zekPlayer.attach(window.zekPage);  // player hook
   ShowResults();
   FitCanvas();
   FocusCanvas();

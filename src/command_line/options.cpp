@@ -11,7 +11,7 @@
 #include "exercise/exercise_link.h"
 #include "exercise/session_inputs.h"
 #include "flow/driver.h"
-#include "hosts/headless/script.h"
+#include "hosts/scripted/script.h"
 
 namespace {
 

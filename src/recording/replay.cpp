@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "console/console.h"
@@ -22,6 +23,12 @@ namespace {
 // Thrown out of a wait when the viewer seeks to a moment before it: the replay
 // starts again from the recording's start.
 struct ReplayRewound {};
+
+// The screen of before the first wait: nothing drawn yet.
+const Screen& BlankScreen() {
+  static const Screen blank{};
+  return blank;
+}
 
 // The host of a replay. Any call of the console that is not the next recorded
 // event ends the program with the divergence kept; so does the end of a
@@ -63,6 +70,8 @@ class ReplayHost : public Host {
       Diverge(event, "the program waits for something else than the recording's wait asked for");
     if (options_.onWait) options_.onWait(hostTime_);
     const double start = hostTime_;
+    // What the session last showed, for the viewer at its end.
+    if (options_.player != nullptr && next_ - 1 == lastWait_) lastWaitScreen_ = std::make_unique<Screen>(CurrentScreen());
     // The picture of this wait is the one shown until the next wait begins.
     const double spanEnd = event.endsProgram ? event.clock : spanEnds_[next_ - 1];
     // The wait taken over is the one whose picture the moment shows: the first
@@ -114,6 +123,9 @@ class ReplayHost : public Host {
     if (!recording_.complete) StopEarly();
   }
 
+  // The screen of the recording's last wait, once the player has got there; nullptr before.
+  const Screen* LastWaitScreen() const { return lastWaitScreen_.get(); }
+
   ReplayOutcome& Outcome() {
     outcome_.lastClock = hostTime_;
     return outcome_;
@@ -139,6 +151,7 @@ class ReplayHost : public Host {
     for (std::size_t i = recording_.events.size(); i-- > 0;) {
       const RecordingEvent& event = recording_.events[i];
       if (event.kind == RecordingEvent::Kind::Wait) {
+        if (!waitFollows && lastWait_ == recording_.events.size()) lastWait_ = i;
         spanEnds_[i] = waitFollows ? std::max(nextStart, event.clock) : event.clock;
         nextStart = event.clock;
         waitFollows = true;
@@ -251,7 +264,11 @@ class ReplayHost : public Host {
           ++waitsPlayed_;
           return false;
         }
-        if (!shown) pace.Present(CurrentScreen());
+        // Before the first wait nothing was shown yet, as the pictures of a
+        // replay have it.
+        const bool beforeAll = position < start && waitsPlayed_ == 0;
+        if (!shown || beforeAll != blankShown_) pace.Present(beforeAll ? BlankScreen() : CurrentScreen());
+        blankShown_ = beforeAll;
         shown = true;
         WaitRequest held = request;
         held.deadline = std::min(player.RealTimeAt(spanEnd, real), player.Paused() ? held.deadline : real + barRefresh);
@@ -274,16 +291,20 @@ class ReplayHost : public Host {
   double hostTime_ = now_;  // the latest the recording says of the host's clock
   double paceStart_ = 0;
   std::vector<double> spanEnds_;
+  std::size_t lastWait_ = recording_.events.size();  // the index of the last wait event
+  std::unique_ptr<Screen> lastWaitScreen_;
   long long waitsPlayed_ = 0;  // by Play, so far
+  bool blankShown_ = false;    // Play shows the blank screen of before the first wait
   Host* live_ = nullptr;  // once taken over
   double offset_ = 0;     // the live host's clock + offset_ = the session's clock
   ReplayOutcome outcome_;
 };
 
-// After the program has ended at the viewer's pace: the last picture stays
-// until the viewer seeks back (true) or ends the replay (false).
-bool HoldAtEnd(Host& pace, ReplayPlayer& player) {
-  pace.Present(CurrentScreen());
+// After the program has ended at the viewer's pace: the last picture the
+// session showed while it ran (the screen of its last wait) stays until the
+// viewer seeks back (true) or ends the replay (false).
+bool HoldAtEnd(Host& pace, ReplayPlayer& player, const Screen* lastShown) {
+  pace.Present(lastShown != nullptr ? *lastShown : CurrentScreen());
   try {
     for (;;) {
       if (player.Position(pace.Now()) < player.Outline().end) return true;
@@ -383,7 +404,7 @@ ReplayOutcome ReplayRecording(const Recording& recording, const std::string& nam
     host.Finish();
     ReplayOutcome outcome = host.Outcome();
     if (playing && outcome.error.empty() && !outcome.takenOver && !outcome.endedByViewer) {
-      if (HoldAtEnd(*options.pace, *options.player)) continue;
+      if (HoldAtEnd(*options.pace, *options.player, host.LastWaitScreen())) continue;
       outcome.endedByViewer = true;
     }
     if (options.record) lines.Release();

@@ -148,6 +148,16 @@ std::string ReplayPlayer::SessionTimeText(double sessionSeconds) {
   return text;
 }
 
+PlayerBar ReplayPlayer::Bar(double realNow) const {
+  const double length = std::max(outline_.end - outline_.clockStart, 1e-9);
+  const auto fraction = [&](double clock) { return (clock - outline_.clockStart) / length; };
+  PlayerBar bar;
+  bar.text = BarText(realNow);
+  bar.position = fraction(Position(realNow));
+  for (const SessionOutline::Run& run : outline_.runs) bar.runs.emplace_back(fraction(run.start), fraction(run.end));
+  return bar;
+}
+
 std::string ReplayPlayer::BarText(double realNow) const {
   const double now = Position(realNow);
   std::string text = SessionTimeText(now - outline_.clockStart) + " / " +

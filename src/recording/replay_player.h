@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "recording/recording_format.h"
@@ -22,6 +23,15 @@ struct SessionOutline {
 // Replays the recording once at once, shown nowhere, and notes where its waits
 // and runs are. A recording that does not replay gives an outline as far as it went.
 SessionOutline OutlineOf(const Recording& recording);
+
+// What a time bar shows at a moment: the words, the moment shown and each
+// run's span, as fractions of the whole session.
+struct PlayerBar {
+  std::string text;  // printable ASCII
+  double position = 0;
+  std::vector<std::pair<double, double>> runs;
+  bool operator==(const PlayerBar&) const = default;
+};
 
 // The state of the controls. Positions are in the recording's host clock,
 // real times in the clock of the host that shows the replay.
@@ -56,6 +66,7 @@ class ReplayPlayer {
   static std::string SessionTimeText(double sessionSeconds);
   // The time bar's words: "0:01:20 / 0:12:41  2x  run 1 of 3  paused".
   std::string BarText(double realNow) const;
+  PlayerBar Bar(double realNow) const;
 
  private:
   void Anchor(double position, double realNow);

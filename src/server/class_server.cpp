@@ -52,7 +52,7 @@
 #include "exercise/exercise_file.h"
 #include "exercise/results.h"
 #include "exercise/session_time.h"
-#include "hosts/headless/class_debrief.h"
+#include "hosts/class_debrief/class_debrief.h"
 #include "server/class_store.h"
 #include "recording/recording_format.h"
 #include "server/recording_lines.h"

@@ -18,7 +18,7 @@
 #include "flow/driver.h"
 #include "exercise/session_inputs.h"
 #include "flow/run_watch.h"
-#include "hosts/headless/class_debrief.h"
+#include "hosts/class_debrief/class_debrief.h"
 #include "hosts/headless/headless_front_end.h"
 #include "recording/recording_format.h"
 

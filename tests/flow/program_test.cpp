@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "flow/driver.h"
-#include "hosts/headless/script.h"
+#include "hosts/scripted/script.h"
 #include "support/headless_session.h"
 
 namespace {

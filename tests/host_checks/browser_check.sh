@@ -27,7 +27,7 @@ command -v node >/dev/null 2>&1 || fail "node is not installed (bash tools/deps.
 command -v npm >/dev/null 2>&1 || fail "npm is not installed (bash tools/deps.sh test installs it)"
 
 # The page and the packages, as the build made them.
-for file in index.html page.js touch_keys.js zek.js zek.wasm; do
+for file in index.html page.js touch_keys.js offline.js sw.js zek.js zek.wasm; do
   [ -s "$web_build/site/$file" ] || fail "the site lacks $file: the page is not built (cmake --build BUILD_DIR --target page, or make build)"
 done
 packages="$web_build/node"

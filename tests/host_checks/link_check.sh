@@ -21,9 +21,8 @@ chromium=$(command -v chromium || command -v chromium-browser || true)
 [ -n "$chromium" ] || fail "chromium is not installed (bash tools/deps.sh test installs it)"
 command -v node >/dev/null 2>&1 || fail "node is not installed (bash tools/deps.sh test installs it)"
 
-# The page and the packages as the build made them: building them here again
-# while the other browser checks open the same site could hand them a zek.js
-# and a zek.wasm of two different builds.
+# The page and the packages as the build made them: other checks read them at the
+# same time, so this one only reads them too.
 for file in index.html page.js zek.js zek.wasm; do
   [ -s "$web_build/site/$file" ] || fail "the site lacks $file: the page is not built (cmake --build BUILD_DIR --target page, or make build)"
 done

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "hosts/headless/headless_host.h"
-#include "hosts/headless/script.h"
+#include "hosts/scripted/headless_host.h"
+#include "hosts/scripted/script.h"
 #include "support/headless_session.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/shown_text.h"
-#include "hosts/headless/script.h"
+#include "hosts/scripted/script.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "hosts/headless/headless_host.h"
-#include "hosts/headless/script.h"
+#include "hosts/scripted/headless_host.h"
+#include "hosts/scripted/script.h"
 
 namespace {
 

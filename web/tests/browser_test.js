@@ -744,6 +744,11 @@ async function CheckExerciseLinks(browser, base, options) {
       ["fix=090/30&start=180/60&pass_nm=-1", DesktopRefusal(options.zek, work, "pass_nm = -1")],
       ["fix=090/30&start=180/60&pass_nm=inf", DesktopRefusal(options.zek, work, "pass_nm = inf")],
       ["fix=090/30&start=180/60&pass_nm=near", DesktopRefusal(options.zek, work, "pass_nm = \"near\"")],
+      // Numbers at the ends of what a double holds, read by the page's own number reader.
+      ["exercise=" + encodeURIComponent("fix = \"090/30\"\nstart = \"180/60\"\nslew = 5e-324"), DesktopRefusal(options.zek, work, "slew = 5e-324")],
+      ["exercise=" + encodeURIComponent("fix = \"090/30\"\nstart = \"180/60\"\nslew = 1e-400"), DesktopRefusal(options.zek, work, "slew = 1e-400")],
+      ["exercise=" + encodeURIComponent("fix = \"090/30\"\nstart = \"180/60\"\nslew = 1e999"), DesktopRefusal(options.zek, work, "slew = 1e999")],
+      ["exercise=" + encodeURIComponent("fix = \"090/30\"\nstart = \"180/60\"\nseed = 9999999999999999999"), DesktopRefusal(options.zek, work, "seed = 9999999999999999999")],
     ];
     for (const [query, reason] of refused) {
       const probe = await OpenPageIn(context, base);

@@ -12,10 +12,10 @@
 #include "console/shown_text.h"
 #include "flow/driver.h"
 #include "flow/exercise_choice.h"
-#include "hosts/headless/headless_host.h"
+#include "hosts/scripted/headless_host.h"
 #include "hosts/headless/png.h"
-#include "hosts/headless/script.h"
-#include "hosts/headless/text_dump.h"
+#include "hosts/scripted/script.h"
+#include "console/text_dump.h"
 #include "recording/recording_host.h"
 
 namespace {

@@ -20,9 +20,9 @@
 #include "exercise/session_time.h"
 #include "flow/run_watch.h"
 #include "hosts/headless/headless_front_end.h"
-#include "hosts/headless/headless_host.h"
+#include "hosts/scripted/headless_host.h"
 #include "hosts/headless/png.h"
-#include "hosts/headless/script.h"
+#include "hosts/scripted/script.h"
 #include "recording/recording_host.h"
 #include "recording/replay.h"
 

@@ -233,18 +233,6 @@ int InWindow(bool fullscreen, ShownAspect aspect, int barHeight, Session&& sessi
   return status;
 }
 
-// The bar of the player at a moment: the fractions of the session and its words.
-TimeBar BarOf(const ReplayPlayer& player, double realNow) {
-  const SessionOutline& outline = player.Outline();
-  const double length = std::max(outline.end - outline.clockStart, 1e-9);
-  const auto fraction = [&](double clock) { return (clock - outline.clockStart) / length; };
-  TimeBar bar;
-  bar.text = player.BarText(realNow);
-  bar.position = fraction(player.Position(realNow));
-  for (const SessionOutline::Run& run : outline.runs) bar.runs.emplace_back(fraction(run.start), fraction(run.end));
-  return bar;
-}
-
 }  // namespace
 
 int RunWindow(bool fullscreen, ShownAspect aspect, const std::string& recordPath) {
@@ -300,7 +288,7 @@ int ReplayInWindow(const std::string& recordingPath, bool fullscreen, ShownAspec
         if (action == ReplayPlayer::Action::End) throw ProgramEnded{};
         return action != ReplayPlayer::Action::None;
       });
-      host.ShowTimeBar([&] { return BarOf(*player, host.Now()); });
+      host.ShowTimeBar([&] { return player->Bar(host.Now()); });
     }
     // From the take-over on, the keys are the program's again.
     options.onTakeOver = [&](double) { host.SendKeysTo(nullptr); };

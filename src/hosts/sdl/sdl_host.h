@@ -15,6 +15,7 @@
 #include "console/host.h"
 #include "hosts/sdl/picture_layout.h"
 #include "hosts/sdl/window_settings.h"
+#include "recording/replay_player.h"
 
 // Seconds since the local midnight of the moment it was made, counted on from
 // there by the monotonic clock: it never jumps with the wall clock and keeps
@@ -29,14 +30,8 @@ class WindowClock {
   double startOfDay_;
 };
 
-// A replay's time bar below the picture: the session's length, the runs in it
-// and the moment shown, as fractions of the whole, and a line of words.
-struct TimeBar {
-  std::string text;  // printable ASCII
-  double position = 0;
-  std::vector<std::pair<double, double>> runs;
-  bool operator==(const TimeBar&) const = default;
-};
+// A replay's time bar below the picture (recording/replay_player.h).
+using TimeBar = PlayerBar;
 constexpr int timeBarHeight = 22;  // window pixels
 
 // Draws into the window's own surface: only the rows that changed are drawn

@@ -80,6 +80,18 @@ EM_JS(void, zek_page_awaiting, (const char* what), {
   Module["zekPage"].awaiting(UTF8ToString(what));
 });
 
+EM_JS(int, zek_page_replay_length, (), {
+  return lengthBytesUTF8(Module["zekPage"].replayText());
+});
+
+EM_JS(void, zek_page_replay_copy, (char* buffer, int size), {
+  stringToUTF8(Module["zekPage"].replayText(), buffer, size);
+});
+
+EM_JS(void, zek_page_player_bar, (const char* text, double position, const char* runs), {
+  Module["zekPage"].playerBar(UTF8ToString(text), position, UTF8ToString(runs));
+});
+
 EM_JS(void, zek_page_ended, (int status, const char* reason), {
   Module["zekPage"].ended(status, UTF8ToString(reason));
 });
@@ -161,6 +173,12 @@ void PageSleep(double milliseconds, BlinkCursor cursor, int row, int column) {
 void PageYield() { zek_page_yield(); }
 
 void PageAwaiting(const char* what) { zek_page_awaiting(what); }
+
+std::string PageReplayText() { return TextFromPage(zek_page_replay_length, zek_page_replay_copy); }
+
+void PagePlayerBar(const std::string& text, double position, const std::string& runs) {
+  zek_page_player_bar(text.c_str(), position, runs.c_str());
+}
 
 void PageEnded(int status, const std::string& reason) { zek_page_ended(status, reason.c_str()); }
 

@@ -51,6 +51,16 @@ void PageYield();
 // The program has ended: status 0 normally, else with the reason.
 void PageEnded(int status, const std::string& reason);
 
+// ---- The page's player of recordings (web/player.js) ----------------------
+
+// The recording the page was asked to play (opened with its file button or
+// dropped on it), as its text; "" for a live session.
+std::string PageReplayText();
+// Shows the player's time bar beside the canvas: its words, the moment shown
+// (0..1 of the session) and the runs' spans ("from-to" pairs, blank-separated);
+// text "" hides it.
+void PagePlayerBar(const std::string& text, double position, const std::string& runs);
+
 // ---- The test session (off unless the page was opened by a test) ----------
 
 // True when the page carries a test session; its script and clock reading at start.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "exercise/session_inputs.h"
 #include "hosts/web/page_bridge.h"
@@ -50,10 +51,39 @@ bool WebHost::TakePageKeys() {
   bool any = false;
   std::string key;
   while (PageTakeKey(key)) {
+    if (keyHandler_) {
+      const auto handler = keyHandler_;  // the handler may hand the keys back meanwhile
+      if (handler(key)) any = true;
+      continue;
+    }
     PushKey(key);
     any = true;
   }
   return any;
+}
+
+void WebHost::SendKeysTo(std::function<bool(const std::string& key)> handler) {
+  keyHandler_ = std::move(handler);
+  if (keyHandler_) followStudentField_ = false;
+}
+
+void WebHost::ShowPlayerBar(std::function<PlayerBar()> bar) {
+  bar_ = std::move(bar);
+  barShown_ = false;
+}
+
+void WebHost::ShowBar() {
+  if (!bar_) return;
+  const PlayerBar bar = bar_();
+  if (barShown_ && bar == shownBar_) return;
+  std::string runs;
+  for (const auto& [from, to] : bar.runs) {
+    if (!runs.empty()) runs += ' ';
+    runs += std::to_string(from) + "-" + std::to_string(to);
+  }
+  PagePlayerBar(bar.text, bar.position, runs);
+  shownBar_ = bar;
+  barShown_ = true;
 }
 
 void WebHost::Wait(const WaitRequest& request) {
@@ -62,7 +92,10 @@ void WebHost::Wait(const WaitRequest& request) {
     keysShown_ = request.keys;
     keysTold_ = true;
   }
+  ShowBar();
   WaitOnPage(request);
+  ShowBar();
+  if (!followStudentField_) return;
   const std::string student = PageStudentName();
   if (student != Session().student) Session().student = student;
 }

@@ -10,6 +10,8 @@
 #include "flow/results_log.h"
 #include "flow/run_watch.h"
 #include "recording/recording_host.h"
+#include "recording/replay.h"
+#include "recording/replay_player.h"
 #include "hosts/web/page_bridge.h"
 #include "hosts/web/page_class.h"
 #include "hosts/web/page_recording.h"
@@ -39,6 +41,40 @@ bool TakeExercise(std::string& error) {
   return true;
 }
 
+// A recording opened on the page: played on the canvas with the player's keys
+// (and the page's buttons for them) until it ends or T takes it over; the
+// page's recording then holds the whole session, replayed part and all.
+int ReplayOnPage(const std::string& text) {
+  Recording recording;
+  std::string error;
+  if (!ParseRecording(text, recording, error)) {
+    PageEnded(2, "the recording cannot be played: " + error);
+    return 2;
+  }
+  static WebHost host;
+  const SessionOutline outline = OutlineOf(recording);
+  ReplayPlayer player(outline, host.Now());
+  host.SendKeysTo([&](const std::string& key) {
+    const ReplayPlayer::Action action = player.Key(key, host.Now());
+    if (action == ReplayPlayer::Action::End) throw ProgramEnded{};
+    return action != ReplayPlayer::Action::None;
+  });
+  host.ShowPlayerBar([&] { return player.Bar(host.Now()); });
+  ReplayOptions options;
+  options.pace = &host;
+  options.live = &host;
+  options.player = &player;
+  options.onTakeOver = [&](double) { host.SendKeysTo(nullptr); };
+  options.record = [](std::string_view line) { PageRecordLine(nullptr, line); };
+  const ReplayOutcome outcome = ReplayRecording(recording, "", options);
+  if (!outcome.error.empty()) {
+    PageEnded(2, outcome.error);
+    return 2;
+  }
+  PageEnded(0, outcome.stoppedEarly);
+  return 0;
+}
+
 int RunOnPage() {
   std::string exerciseError;
   if (!TakeExercise(exerciseError)) {
@@ -58,6 +94,8 @@ int RunOnPage() {
     PageEnded(status, error);
     return status;
   }
+
+  if (const std::string replay = PageReplayText(); !replay.empty()) return ReplayOnPage(replay);
 
   // Every session on the keyboard is recorded for the page's download link,
   // and each run's debrief map offered on the page.

@@ -7,9 +7,9 @@
 #include "console/console.h"
 #include "console/shown_picture.h"
 #include "flow/driver.h"
-#include "hosts/headless/headless_host.h"
-#include "hosts/headless/script.h"
-#include "hosts/headless/text_dump.h"
+#include "hosts/scripted/headless_host.h"
+#include "hosts/scripted/script.h"
+#include "console/text_dump.h"
 #include "hosts/web/page_bridge.h"
 #include "hosts/web/web_host.h"
 

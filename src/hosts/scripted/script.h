@@ -1,4 +1,4 @@
-// The headless front end's key scripts: parsing and the commands.
+// Key scripts, as the headless front end and the page's test session run them: parsing and the commands.
 #pragma once
 
 #include <string>

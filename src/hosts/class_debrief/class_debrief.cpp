@@ -1,5 +1,5 @@
 // Replays a class's recordings in worker processes and writes their debrief site.
-#include "hosts/headless/class_debrief.h"
+#include "hosts/class_debrief/class_debrief.h"
 
 #include <algorithm>
 #include <cerrno>

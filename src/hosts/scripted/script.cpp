@@ -1,5 +1,5 @@
 // Reads and checks a whole key script before the program starts.
-#include "hosts/headless/script.h"
+#include "hosts/scripted/script.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,5 @@
 // The headless host: the script advances, and the virtual clock moves, only while the program waits.
-#include "hosts/headless/headless_host.h"
+#include "hosts/scripted/headless_host.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // The character grid as text: what the `text` script command writes.
-#include "hosts/headless/text_dump.h"
+#include "console/text_dump.h"
 
 std::string TextDump(const Screen& screen) {
   std::string dump;

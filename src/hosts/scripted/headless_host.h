@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "console/host.h"
-#include "hosts/headless/script.h"
+#include "hosts/scripted/script.h"
 
 class HeadlessHost : public Host {
  public:
