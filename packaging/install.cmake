@@ -25,11 +25,23 @@ install(FILES ${ZEK_PACKAGING}/${ZEK_APP_ID}.mime.xml DESTINATION ${CMAKE_INSTAL
 # The exercises an instructor can start from, offered by the menu entry.
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zek/exercises FILES_MATCHING PATTERN "*.toml")
 install(FILES ${ZEK_PACKAGING}/${ZEK_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${ZEK_PACKAGING}/zek.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+# The man page gzipped, as Debian installs man pages (-n: no name or time in it,
+# so every build gives the same bytes).
+find_program(ZEK_GZIP gzip REQUIRED)
+set(ZEK_MAN_PAGE ${CMAKE_CURRENT_BINARY_DIR}/packaging/zek.6.gz)
+add_custom_command(OUTPUT ${ZEK_MAN_PAGE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/packaging
+  COMMAND ${ZEK_GZIP} -9 -n -c ${ZEK_PACKAGING}/zek.6 > ${ZEK_MAN_PAGE}
+  DEPENDS ${ZEK_PACKAGING}/zek.6
+  COMMENT "Compressing the man page")
+add_custom_target(zek_man_page ALL DEPENDS ${ZEK_MAN_PAGE})
+install(FILES ${ZEK_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+# The licences in Debian's machine-readable form, where Debian looks for them.
+install(FILES ${ZEK_PACKAGING}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES LICENSE assets/terminus-font-LICENSE.txt README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${ZEK_WEB_SITE}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zek/web OPTIONAL)
 
-# The icon: the SVG as drawn, and PNG sizes rendered from it for menus that want bitmaps.
+# The icon: the SVG as drawn, and PNG sizes rendered for menus that want bitmaps.
 install(FILES ${ZEK_PACKAGING}/zek.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 find_program(ZEK_RSVG_CONVERT rsvg-convert)
 if(NOT ZEK_RSVG_CONVERT)
@@ -38,10 +50,16 @@ endif()
 set(ZEK_ICON_PNGS)
 foreach(size 16 24 32 48 64 128 256)
   set(png ${CMAKE_CURRENT_BINARY_DIR}/icons/${size}x${size}/zek.png)
+  # The small sizes have drawings of their own, on whole pixels: the big one
+  # scaled down to them would be a grey blur.
+  set(drawing ${ZEK_PACKAGING}/zek.svg)
+  if(EXISTS ${ZEK_PACKAGING}/icons/zek-${size}.svg)
+    set(drawing ${ZEK_PACKAGING}/icons/zek-${size}.svg)
+  endif()
   add_custom_command(OUTPUT ${png}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/icons/${size}x${size}
-    COMMAND ${ZEK_RSVG_CONVERT} --width ${size} --height ${size} --output ${png} ${ZEK_PACKAGING}/zek.svg
-    DEPENDS ${ZEK_PACKAGING}/zek.svg
+    COMMAND ${ZEK_RSVG_CONVERT} --width ${size} --height ${size} --output ${png} ${drawing}
+    DEPENDS ${drawing}
     COMMENT "Rendering the ${size}x${size} icon")
   install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
   list(APPEND ZEK_ICON_PNGS ${png})

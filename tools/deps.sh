@@ -42,6 +42,7 @@ needs=(
   "test   python3            /usr/bin/python3                             compares window captures"
   "test   desktop-file-utils /usr/bin/desktop-file-validate               validates the menu entry"
   "test   shared-mime-info   /usr/bin/update-mime-database                registers the recordings' MIME type in the install check"
+  "test   python3-debian     /usr/lib/python3/dist-packages/debian/copyright.py reads the package's copyright file as Debian does"
   "test   poppler-utils      /usr/bin/pdftoppm                            renders the printed class debrief (PDF) to pictures"
   "test   appstream          /usr/bin/appstreamcli                        validates the AppStream metainfo"
   "test   libxml2-utils      /usr/bin/xmllint                             validates the course packages' cmi5.xml and imsmanifest.xml"

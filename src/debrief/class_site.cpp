@@ -12,6 +12,7 @@
 #include "debrief/map_drawing.h"
 #include "debrief/markup_text.h"
 #include "debrief/overlay_map.h"
+#include "debrief/overlay_player.h"
 #include "exercise/results.h"
 #include "exercise/session_time.h"
 
@@ -75,11 +76,37 @@ th[aria-sort="descending"] button::after { content: " \25BC"; }
 tr.refused td { background: #fde8e8; }
 section.exercise img { width: 100%; max-width: 34em; border: 1px solid #ccc; }
 .note { color: #555; }
-@media print { th button::after { content: ""; } }
+img.print-map { display: none; }
+/* On paper (A4 portrait): every column on the page, the table's words wrapping
+   where they must, each run's map small in its row, the sorting hint left out. */
+@media print {
+  @page { size: A4 portrait; margin: 12mm 10mm; }
+  body { margin: 0; font-size: 8pt; }
+  th button::after { content: ""; }
+  .sort-hint { display: none; }
+  table { width: 100%; }
+  th, td { padding: 0.15em 0.3em; white-space: normal; }
+  td.source { overflow-wrap: anywhere; }
+  td.number { white-space: nowrap; }
+  tr { break-inside: avoid; }
+  img.print-map { display: block; width: 2.2cm; height: auto; margin-top: 0.2em; border: 1px solid #ccc; }
+  section.exercise { break-inside: avoid; }
+  section.exercise img { max-width: 12cm; }
+}
 )";
 
 // Sorts the table of runs by the column whose heading was clicked; a second
 // click turns the order round. Numbers sort by their value, words as words.
+// The animated overlay's look; printed pages leave it out (the still map is for paper).
+const char overlayPlayerStyle[] =
+    ".overlay-player svg { width: 100%; max-width: 40em; border: 1px solid #ccc; display: block; }\n"
+    ".overlay-controls { margin: 0.3em 0; } .overlay-slider { width: 20em; max-width: 60%; vertical-align: middle; }\n"
+    ".overlay-legend { list-style: none; padding: 0; columns: 2; max-width: 40em; }\n"
+    ".overlay-legend li { cursor: pointer; } .overlay-legend li.overlay-hidden { opacity: 0.4; "
+    "text-decoration: line-through; }\n"
+    ".overlay-swatch { display: inline-block; width: 1.5em; height: 0.6em; }\n"
+    "@media print { .overlay-player, .overlay-heading { display: none; } }\n";
+
 const char sortScript[] = R"((function () {
   var table = document.getElementById("runs");
   var headings = table.tHead.rows[0].cells;
@@ -229,7 +256,7 @@ std::vector<SiteFile> ClassSiteFiles(const std::vector<ReplayedRecording>& recor
             " could not be read (below)";
   page += ".</p>\n";
 
-  page += "<h2>Every run</h2>\n<p class=\"note\">Click a column's heading to sort by it; again to turn the "
+  page += "<h2>Every run</h2>\n<p class=\"note sort-hint\">Click a column's heading to sort by it; again to turn the "
           "order round.</p>\n<table id=\"runs\">\n<thead><tr>";
   page += SortableHeading("Student", false) + SortableHeading("Exercise", false) + SortableHeading("Date", false) +
           SortableHeading("Miss (NM)", true) + SortableHeading("Time flown", true) + SortableHeading("Ended", false) +
@@ -242,7 +269,7 @@ std::vector<SiteFile> ClassSiteFiles(const std::vector<ReplayedRecording>& recor
             NumberCell(FlightTimeText(row.run->secondsFlown), row.run->secondsFlown) +
             Cell(RunEndingText(row.run->ending)) +
             NumberCell(std::to_string(row.run->headingChanges), row.run->headingChanges) + "<td><a href=\"" +
-            row.map + "\">debrief map</a></td>" + Cell(row.recording->source) + Cell(PassFailText(*row.run)) +
+            row.map + "\">debrief map<img class=\"print-map\" src=\"" + row.map + "\" alt=\"\"></a></td>" + "<td class=\"source\">" + MarkupText(row.recording->source) + "</td>" + Cell(PassFailText(*row.run)) +
             NumberCell(ScoreText(ScaledScore(*row.run)), ScaledScore(*row.run)) + "</tr>\n";
   }
   page += "</tbody>\n</table>\n";
@@ -268,7 +295,12 @@ std::vector<SiteFile> ClassSiteFiles(const std::vector<ReplayedRecording>& recor
             MarkupText(WindText(first.scenario.actualWindDirection, first.scenario.actualWindSpeed)) + ".</p>\n";
     page += ExerciseSummary(static_cast<int>(e) + 1, exerciseRows);
     page += "<p><a href=\"" + overlay + "\"><img src=\"" + overlay + "\" alt=\"Overlay map of " +
-            MarkupText(heading) + "\"></a></p>\n</section>\n";
+            MarkupText(heading) + "\"></a></p>\n";
+    // The same tracks on one clock, played in the page (the still map above is for printing).
+    const std::string id = "exercise-" + std::to_string(e + 1);
+    files.push_back({"maps/" + id + "-tracks.js", OverlayTracksScript(id, tracks)});
+    page += "<h3 class=\"overlay-heading\">The class on one clock</h3>\n<div class=\"overlay-player\" id=\"" + id +
+            "-player\"></div>\n<script src=\"maps/" + id + "-tracks.js\"></script>\n</section>\n";
   }
 
   std::string notes;
@@ -288,7 +320,12 @@ std::vector<SiteFile> ClassSiteFiles(const std::vector<ReplayedRecording>& recor
     page += "<h2>Recordings to look at</h2>\n<table id=\"recordings\">\n<thead><tr><th>Recording</th>"
             "<th>What the replay found</th></tr></thead>\n<tbody>\n" + notes + "</tbody>\n</table>\n";
   page += "<p class=\"note\"><a href=\"results.csv\">results.csv</a>: every run in one file.</p>\n";
-  page += std::string("<script>\n") + sortScript + "</script>\n</body>\n</html>\n";
+  page += std::string("<script>\n") + sortScript + "</script>\n";
+  if (!exercises.empty()) {
+    files.push_back({"maps/overlay_player.js", OverlayPlayerScript()});
+    page += std::string("<style>\n") + overlayPlayerStyle + "</style>\n<script src=\"maps/overlay_player.js\"></script>\n";
+  }
+  page += "</body>\n</html>\n";
   std::string csv = ResultsCsvHeader();
   for (const Row& row : rows) csv += ResultsCsvRow(*row.run, row.dateTime, row.run->student);
   files.insert(files.begin(), {{"index.html", page}, {"results.csv", csv}});

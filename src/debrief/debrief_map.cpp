@@ -93,8 +93,29 @@ std::string DebriefMapSvg(const RunRecord& run, const DebriefCaption& caption) {
                  closestColour);
   svg += SvgMapFrame(mapBox);
 
-  // The line from the reported point to the fix goes under the symbols.
+  // The labels are placed first, the fix's before the others and the minutes'
+  // numbers last, so that no two overlap; the drawing keeps its order: the
+  // line from the reported point to the fix under the symbols.
   const int reported = ReportedPointIndex(run);
+  LabelPlacer labels(mapBox);
+  labels.AvoidNorthArrow(190, 35);
+  labels.AvoidScaleBar(16, 215);
+  labels.Avoid(projection.X(fix.x), projection.Y(fix.y), 3.4);
+  labels.Avoid(projection.X(0), projection.Y(0), 2.6);
+  labels.Avoid(projection.X(start.x), projection.Y(start.y), 1.8);
+  if (reported >= 0) labels.Avoid(projection.X(run.path[reported].x), projection.Y(run.path[reported].y), 1.6);
+  const std::string fixSymbol = SvgFix(projection, fix, "Fix " + RadialDmeText(s.fixRadial, s.fixDme), &labels);
+  const std::string station = SvgStation(projection, &labels);
+  const std::string startSymbol =
+      SvgStartPoint(projection, start, "Start " + RadialDmeText(run.startRadial, run.startDme), startColour, &labels);
+  std::string reportedLabel;
+  if (reported >= 0) {
+    const PathSample& at = run.path[reported];
+    reportedLabel = labels.Place(projection.X(at.x), projection.Y(at.y), 2.6, -2.5, 5, TextAnchor::End, 3.4,
+                                 distance + " NM " + ReportedPointName(run.ending), TextWeight::Bold, closestColour);
+  }
+  const std::string minutes = SvgMinuteMarks(projection, run.path, "#000000", &labels);
+
   if (reported >= 0) {
     const PathSample& at = run.path[reported];
     svg += "<g class=\"reported\">\n";
@@ -103,19 +124,15 @@ std::string DebriefMapSvg(const RunRecord& run, const DebriefCaption& caption) {
            "\" stroke=\"" + closestColour + "\" stroke-width=\"0.5\" stroke-dasharray=\"1.5,1\"/>\n";
   }
   svg += SvgTrack(projection, run.path, TrackStyle{});
-  svg += SvgMinuteMarks(projection, run.path, "#000000");
+  svg += minutes;
   if (reported >= 0) {
-    const PathSample& at = run.path[reported];
-    const double x = projection.X(at.x);
-    const double y = projection.Y(at.y);
-    svg += SvgDot(projection, at, 1.4, closestColour);
-    svg += SvgText(x - 2.5, y + 5, 3.4, distance + " NM " + ReportedPointName(run.ending), TextAnchor::End,
-                   TextWeight::Bold, closestColour);
+    svg += SvgDot(projection, run.path[reported], 1.4, closestColour);
+    svg += reportedLabel;
     svg += "</g>\n";
   }
-  svg += SvgStation(projection);
-  svg += SvgFix(projection, fix, "Fix " + RadialDmeText(s.fixRadial, s.fixDme));
-  svg += SvgStartPoint(projection, start, "Start " + RadialDmeText(run.startRadial, run.startDme));
+  svg += station;
+  svg += fixSymbol;
+  svg += startSymbol;
   svg += SvgNorthArrow(190, 35);
   svg += SvgScaleBar(projection, 16, 215);
 

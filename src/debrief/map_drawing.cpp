@@ -137,6 +137,83 @@ std::string SvgText(double x, double y, double size, const std::string& text, Te
   return out + ">" + MarkupText(text) + "</text>\n";
 }
 
+bool LabelPlacer::Box::Meets(const Box& other) const {
+  return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+}
+
+void LabelPlacer::Avoid(double x, double y, double radius) {
+  symbols_.push_back({x - radius, y - radius, x + radius, y + radius});
+}
+
+void LabelPlacer::AvoidNorthArrow(double x, double top) { symbols_.push_back({x - 4, top, x + 4, top + 14.5}); }
+
+void LabelPlacer::AvoidScaleBar(double left, double baseline) {
+  // The bar is at most scaleBarTarget long, its numbers above it, the last with " NM".
+  symbols_.push_back({left - 3, baseline - 6, left + scaleBarTarget + 8, baseline + 0.5});
+}
+
+LabelPlacer::Box LabelPlacer::TextBox(double x, double y, TextAnchor anchor, double size, const std::string& text) {
+  // Every letter as wide as the widest digits of the sans-serif faces (about
+  // 0.64 of the size), so that a box holds its text in any of them.
+  std::size_t letters = 0;
+  for (const char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++letters;
+  const double width = 0.64 * size * static_cast<double>(letters);
+  const double left = anchor == TextAnchor::Start ? x : anchor == TextAnchor::Middle ? x - width / 2 : x - width;
+  return {left, y - 0.8 * size, left + width, y + 0.25 * size};
+}
+
+bool LabelPlacer::Free(const Box& box) const {
+  if (box.left < area_.left || box.top < area_.top || box.right > area_.left + area_.width ||
+      box.bottom > area_.top + area_.height)
+    return false;
+  for (const Box& other : labels_)
+    if (box.Meets(other)) return false;
+  for (const Box& other : symbols_)
+    if (box.Meets(other)) return false;
+  return true;
+}
+
+std::string LabelPlacer::Place(double x, double y, double clearance, double dx, double dy, TextAnchor anchor,
+                               double size, const std::string& text, TextWeight weight, const std::string& colour) {
+  struct Spot {
+    double x, y;
+    TextAnchor anchor;
+  };
+  std::vector<Spot> spots = {{x + dx, y + dy, anchor}};
+  // Round the symbol, then further out, every way: beside, above and below.
+  for (const double ring : {1.0, 1.8, 2.8, 4.0}) {
+    const double c = clearance * ring;
+    const double below = c + 0.8 * size;
+    spots.insert(spots.end(), {{x + c, y - c, TextAnchor::Start},
+                               {x + c, y + below, TextAnchor::Start},
+                               {x - c, y - c, TextAnchor::End},
+                               {x - c, y + below, TextAnchor::End},
+                               {x + c, y + 0.3 * size, TextAnchor::Start},
+                               {x - c, y + 0.3 * size, TextAnchor::End},
+                               {x, y - c, TextAnchor::Middle},
+                               {x, y + below, TextAnchor::Middle}});
+  }
+  Spot chosen = spots.front();
+  for (const Spot& spot : spots) {
+    if (Free(TextBox(spot.x, spot.y, spot.anchor, size, text))) {
+      chosen = spot;
+      break;
+    }
+  }
+  labels_.push_back(TextBox(chosen.x, chosen.y, chosen.anchor, size, text));
+  return SvgText(chosen.x, chosen.y, size, text, chosen.anchor, weight, colour);
+}
+
+std::string LabelPlacer::PlaceIfFree(double x, double y, TextAnchor anchor, double size, const std::string& text,
+                                     TextWeight weight, const std::string& colour) {
+  const Box box = TextBox(x, y, anchor, size, text);
+  for (const Box& other : labels_)
+    if (box.Meets(other)) return "";
+  labels_.push_back(box);
+  return SvgText(x, y, size, text, anchor, weight, colour);
+}
+
 std::string SvgMapFrame(const MapBox& box) {
   return "<rect x=\"" + ShortNumberText(box.left) + "\" y=\"" + ShortNumberText(box.top) + "\" width=\"" +
          ShortNumberText(box.width) + "\" height=\"" + ShortNumberText(box.height) +
@@ -148,7 +225,7 @@ std::string SvgDot(const MapProjection& projection, const PathSample& at, double
          "\" r=\"" + ShortNumberText(radius) + "\" fill=\"" + colour + "\"/>\n";
 }
 
-std::string SvgStation(const MapProjection& projection) {
+std::string SvgStation(const MapProjection& projection, LabelPlacer* labels) {
   const double x = projection.X(0);
   const double y = projection.Y(0);
   constexpr double radius = 2.4;
@@ -161,11 +238,14 @@ std::string SvgStation(const MapProjection& projection) {
   return "<g class=\"station\">\n<polygon points=\"" + corners + "\" fill=\"none\" stroke=\"" +
          stationColour + "\" stroke-width=\"0.5\"/>\n<circle" + Attribute("cx", x) + Attribute("cy", y) +
          " r=\"0.6\" fill=\"" + stationColour + "\"/>\n" +
-         SvgText(x + 3.2, y + 4.8, 3.2, "Station", TextAnchor::Start, TextWeight::Normal, stationColour) +
+         (labels != nullptr
+              ? labels->Place(x, y, radius + 0.8, 3.2, 4.8, TextAnchor::Start, 3.2, "Station", TextWeight::Normal,
+                              stationColour)
+              : SvgText(x + 3.2, y + 4.8, 3.2, "Station", TextAnchor::Start, TextWeight::Normal, stationColour)) +
          "</g>\n";
 }
 
-std::string SvgFix(const MapProjection& projection, PlanePoint fix, const std::string& label) {
+std::string SvgFix(const MapProjection& projection, PlanePoint fix, const std::string& label, LabelPlacer* labels) {
   const double x = projection.X(fix.x);
   const double y = projection.Y(fix.y);
   constexpr double radius = 2.2;
@@ -173,18 +253,24 @@ std::string SvgFix(const MapProjection& projection, PlanePoint fix, const std::s
          " fill=\"none\" stroke=\"" + fixColour + "\" stroke-width=\"0.6\"/>\n" +
          Line(x - radius - 1, y, x + radius + 1, y, fixColour, 0.35) +
          Line(x, y - radius - 1, x, y + radius + 1, fixColour, 0.35) +
-         SvgText(x + 3.4, y - 3, 3.4, label, TextAnchor::Start, TextWeight::Bold, fixColour) + "</g>\n";
+         (labels != nullptr
+              ? labels->Place(x, y, radius + 1.2, 3.4, -3, TextAnchor::Start, 3.4, label, TextWeight::Bold, fixColour)
+              : SvgText(x + 3.4, y - 3, 3.4, label, TextAnchor::Start, TextWeight::Bold, fixColour)) +
+         "</g>\n";
 }
 
 std::string SvgStartPoint(const MapProjection& projection, PlanePoint start, const std::string& label,
-                          const std::string& colour) {
+                          const std::string& colour, LabelPlacer* labels) {
   const double x = projection.X(start.x);
   const double y = projection.Y(start.y);
   constexpr double half = 1.6;
   std::string out = "<g class=\"start\">\n<rect" + Attribute("x", x - half) + Attribute("y", y - half) +
                     Attribute("width", 2 * half) + Attribute("height", 2 * half) + " fill=\"" + colour +
                     "\"/>\n";
-  if (!label.empty()) out += SvgText(x + 3, y + 4.6, 3.2, label, TextAnchor::Start, TextWeight::Normal, colour);
+  if (!label.empty())
+    out += labels != nullptr
+               ? labels->Place(x, y, half + 1.4, 3, 4.6, TextAnchor::Start, 3.2, label, TextWeight::Normal, colour)
+               : SvgText(x + 3, y + 4.6, 3.2, label, TextAnchor::Start, TextWeight::Normal, colour);
   return out + "</g>\n";
 }
 
@@ -276,7 +362,7 @@ PlanePoint PositionAtFlightTime(const std::vector<PathSample>& path, double seco
 }
 
 std::string SvgMinuteMarks(const MapProjection& projection, const std::vector<PathSample>& path,
-                           const std::string& colour) {
+                           const std::string& colour, LabelPlacer* labels) {
   if (path.size() < 2) return "";
   const double totalSeconds = path.back().secondsFlown;
   const long minutes = std::isfinite(totalSeconds) && totalSeconds > 0 ? static_cast<long>(totalSeconds / 60) : 0;
@@ -311,8 +397,10 @@ std::string SvgMinuteMarks(const MapProjection& projection, const std::vector<Pa
       dx = 1;
       dy = 0;
     }
-    out += SvgText(x + 2.8 * dy, y - 2.8 * dx + 1, 2.6, std::to_string(m), TextAnchor::Middle,
-                   TextWeight::Normal, colour);
+    out += labels != nullptr ? labels->PlaceIfFree(x + 2.8 * dy, y - 2.8 * dx + 1, TextAnchor::Middle, 2.6,
+                                                   std::to_string(m), TextWeight::Normal, colour)
+                             : SvgText(x + 2.8 * dy, y - 2.8 * dx + 1, 2.6, std::to_string(m), TextAnchor::Middle,
+                                       TextWeight::Normal, colour);
   }
   return out + "</g>\n";
 }

@@ -71,6 +71,42 @@ std::string SvgText(double x, double y, double size, const std::string& text,
                     TextAnchor anchor = TextAnchor::Start, TextWeight weight = TextWeight::Normal,
                     const std::string& colour = "#000000");
 
+// Where labels go on a map so that no two overlap: each is put at the first
+// of the places around its symbol whose box (its text's extent, measured
+// generously) meets no label placed before it, no symbol it was told of and
+// stays inside the map's box; the first place when none is free.
+class LabelPlacer {
+ public:
+  struct Box {
+    double left, top, right, bottom;
+    bool Meets(const Box& other) const;
+  };
+  explicit LabelPlacer(const MapBox& area) : area_(area) {}
+  // A symbol at (x, y) of that radius that no label may cover.
+  void Avoid(double x, double y, double radius);
+  // The north arrow and the scale bar drawn there (as SvgNorthArrow, SvgScaleBar take them).
+  void AvoidNorthArrow(double x, double top);
+  void AvoidScaleBar(double left, double baseline);
+  // The label of a symbol at (x, y), clearance mm from its centre; the
+  // preferred place first (baseline at x + dx, y + dy, anchored so). The text
+  // element, placed.
+  std::string Place(double x, double y, double clearance, double dx, double dy, TextAnchor anchor, double size,
+                    const std::string& text, TextWeight weight, const std::string& colour);
+  // A label that stands where it is or not at all: the text element, or "" when
+  // it would meet one placed before.
+  std::string PlaceIfFree(double x, double y, TextAnchor anchor, double size, const std::string& text,
+                          TextWeight weight, const std::string& colour);
+  // The box a text takes at that baseline and anchor.
+  static Box TextBox(double x, double y, TextAnchor anchor, double size, const std::string& text);
+  const std::vector<Box>& Labels() const { return labels_; }
+
+ private:
+  bool Free(const Box& box) const;
+  MapBox area_;
+  std::vector<Box> labels_;
+  std::vector<Box> symbols_;
+};
+
 // Colours of the symbols, shared by every map so they read alike.
 inline constexpr const char* stationColour = "#000000";
 inline constexpr const char* fixColour = "#c00000";
@@ -84,12 +120,13 @@ std::string SvgMapFrame(const MapBox& box);
 std::string SvgDot(const MapProjection& projection, const PathSample& at, double radius, const std::string& colour);
 
 // The station: a hexagon with a dot at its centre, labelled "Station".
-std::string SvgStation(const MapProjection& projection);
+std::string SvgStation(const MapProjection& projection, LabelPlacer* labels = nullptr);
 // The fix: a circle with a cross, labelled.
-std::string SvgFix(const MapProjection& projection, PlanePoint fix, const std::string& label);
+std::string SvgFix(const MapProjection& projection, PlanePoint fix, const std::string& label,
+                   LabelPlacer* labels = nullptr);
 // A start point: a square, labelled when the label is not empty.
 std::string SvgStartPoint(const MapProjection& projection, PlanePoint start, const std::string& label,
-                          const std::string& colour = startColour);
+                          const std::string& colour = startColour, LabelPlacer* labels = nullptr);
 // A bar of a round number of NM, about a fifth of the map wide, its left end at
 // (left, baseline).
 std::string SvgScaleBar(const MapProjection& projection, double left, double baseline);
@@ -115,5 +152,6 @@ std::string SvgTrack(const MapProjection& projection, const std::vector<PathSamp
 PlanePoint PositionAtFlightTime(const std::vector<PathSample>& path, double seconds);
 // A dot every minute of flight time, with the minute written beside every
 // first, second, fifth, ... one, as often as the labels fit.
+// With labels, a minute's number that would meet a label placed before is left out.
 std::string SvgMinuteMarks(const MapProjection& projection, const std::vector<PathSample>& path,
-                           const std::string& colour);
+                           const std::string& colour, LabelPlacer* labels = nullptr);

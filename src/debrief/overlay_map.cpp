@@ -82,9 +82,17 @@ std::string OverlayMapSvg(const std::string& heading, const std::vector<OverlayT
       svg += SvgDot(projection, run.path[reported], 1, style.colour);
     svg += "</g>\n";
   }
-  svg += SvgStation(projection);
-  svg += SvgFix(projection, fix, "Fix " + RadialDmeText(s.fixRadial, s.fixDme));
-  svg += SvgStartPoint(projection, start, "Start");
+  // The three labels kept off each other and off the three symbols, the fix's first.
+  LabelPlacer labels(mapBox);
+  labels.AvoidNorthArrow(190, 45);
+  labels.AvoidScaleBar(16, 205);
+  labels.Avoid(projection.X(fix.x), projection.Y(fix.y), 3.4);
+  labels.Avoid(projection.X(0), projection.Y(0), 2.6);
+  labels.Avoid(projection.X(start.x), projection.Y(start.y), 1.8);
+  const std::string fixSymbol = SvgFix(projection, fix, "Fix " + RadialDmeText(s.fixRadial, s.fixDme), &labels);
+  svg += SvgStation(projection, &labels);
+  svg += fixSymbol;
+  svg += SvgStartPoint(projection, start, "Start", startColour, &labels);
   svg += SvgNorthArrow(190, 45);
   svg += SvgScaleBar(projection, 16, 205);
 

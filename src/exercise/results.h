@@ -21,6 +21,8 @@ std::string ResultsCsvHeader();
 // while the run's closing view has not been shown (0 in the record). pass_nm
 // is the exercise's pass distance and pass_fail "pass" or "fail" by it (both
 // empty without one); score is ScaledScore with three decimals.
+// dateTime is the session's clock at the run's start: in a headless run the
+// virtual clock (--clock plus the script's waits), not the time of day.
 std::string ResultsCsvRow(const RunRecord& run, const std::string& dateTime,
                           const std::string& student);
 

@@ -265,3 +265,89 @@ TEST(MapDrawing, PositionsBetweenTicksAndMinuteMarks) {
   EXPECT_EQ(Count(marks, "<circle"), 2);  // 126 s: two whole minutes
   EXPECT_EQ(SvgMinuteMarks(MapProjection(bounds, {0, 0, 100, 100}), {path[0], path[1]}, "#000000"), "");
 }
+
+namespace {
+
+struct PlacedText {
+  std::string text;
+  LabelPlacer::Box box;
+};
+
+std::string AttributeOf(const std::string& element, const std::string& name) {
+  const std::string opening = " " + name + "=\"";
+  const std::size_t at = element.find(opening);
+  if (at == std::string::npos) return "";
+  const std::size_t start = at + opening.size();
+  return element.substr(start, element.find('"', start) - start);
+}
+
+// Every text of the SVG that stands inside the map's box, with the box it takes.
+std::vector<PlacedText> TextsOnTheMap(const std::string& svg) {
+  std::vector<PlacedText> texts;
+  for (std::size_t at = svg.find("<text"); at != std::string::npos; at = svg.find("<text", at + 1)) {
+    const std::size_t close = svg.find('>', at);
+    const std::string element = svg.substr(at, close - at);
+    const std::string text = svg.substr(close + 1, svg.find("</text>", close) - close - 1);
+    const double x = std::atof(AttributeOf(element, "x").c_str());
+    const double y = std::atof(AttributeOf(element, "y").c_str());
+    const std::string anchor = AttributeOf(element, "text-anchor");
+    const TextAnchor how = anchor == "middle" ? TextAnchor::Middle : anchor == "end" ? TextAnchor::End : TextAnchor::Start;
+    if (y < 30 || y > 220) continue;  // the heading and the facts under the map
+    texts.push_back({text, LabelPlacer::TextBox(x, y, how, std::atof(AttributeOf(element, "font-size").c_str()), text)});
+  }
+  return texts;
+}
+
+}  // namespace
+
+// The reported point close to the fix on every side, as a pass over the fix
+// leaves it: its label, the fix's, the station's, the start's and the minutes'
+// numbers never overlap, the fix's label never moves, and the reported one
+// moves where it must.
+TEST(DebriefMap, LabelsOfPointsCloseTogetherDoNotOverlap) {
+  int moved = 0;
+  int cases = 0;
+  for (double east = -1.2; east <= 1.21; east += 0.3) {
+    for (double north = -1.2; north <= 1.21; north += 0.3) {
+      RunRecord run;
+      run.number = 1;
+      run.title = "close";
+      run.scenario.fixRadial = 90;
+      run.scenario.fixDme = 5;
+      run.startRadial = 200;
+      run.startDme = 12;
+      run.ending = RunEnding::PassedFix;
+      const PlanePoint fix = PlanePosition(90, 5);
+      const PlanePoint start = PlanePosition(200, 12);
+      const float miss = static_cast<float>(std::hypot(east, north));
+      run.path = {{0, start.x, start.y, 20},
+                  {300, static_cast<float>(fix.x + east), static_cast<float>(fix.y + north), miss},
+                  {301, static_cast<float>(fix.x + east + 0.05), static_cast<float>(fix.y + north + 0.05), miss + 0.1f}};
+      run.missDistance = miss;
+      run.secondsFlown = 301;
+      const std::string svg = DebriefMapSvg(run, {"Ann", "2026-12-22 12:00"});
+      const std::vector<PlacedText> texts = TextsOnTheMap(svg);
+      ++cases;
+      bool fixLabelSeen = false;
+      for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i].text.rfind("Fix ", 0) == 0) fixLabelSeen = true;
+        for (std::size_t j = i + 1; j < texts.size(); ++j)
+          EXPECT_FALSE(texts[i].box.Meets(texts[j].box))
+              << "'" << texts[i].text << "' and '" << texts[j].text << "' overlap with the reported point " << east
+              << " NM east and " << north << " NM north of the fix";
+      }
+      EXPECT_TRUE(fixLabelSeen);
+      // Where the preferred place of the reported label would have met the fix's label, it moved.
+      const std::string label = "closest approach</text>";
+      const std::size_t at = svg.find(label);
+      ASSERT_NE(at, std::string::npos);
+      const std::size_t element = svg.rfind("<text", at);
+      const std::string dot = svg.substr(svg.rfind("<circle", element), element - svg.rfind("<circle", element));
+      const double dotX = std::atof(AttributeOf(dot, "cx").c_str());
+      const double textX = std::atof(AttributeOf(svg.substr(element, at - element), "x").c_str());
+      if (std::fabs(textX - (dotX - 2.5)) > 0.01) ++moved;
+    }
+  }
+  EXPECT_GT(moved, 0) << "in none of the " << cases << " cases did the reported label need another place";
+  EXPECT_LT(moved, cases);
+}

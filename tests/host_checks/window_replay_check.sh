@@ -43,33 +43,8 @@ StartVirtualDesktop "$work" || fail "$desktop_problem"
 
 time_of_day() { date +%H:%M:%S.%N | awk -F: '{ printf "%.3f\n", $1 * 3600 + $2 * 60 + $3 }'; }
 
-start_zek() { # arguments of zek; sets zek_pid and wid
-  "$zek" "$@" >"$work/zek.log" 2>&1 &
-  zek_pid=$!
-  wid=''
-  for _ in $(seq 100); do
-    wid=$(xdotool search --name '^ZEK$' 2>/dev/null | head -1 || true)
-    [ -n "$wid" ] && break
-    kill -0 "$zek_pid" 2>/dev/null || fail "zek ended before its window opened: $(cat "$work/zek.log")"
-    sleep 0.1
-  done
-  [ -n "$wid" ] || fail "no window titled ZEK within 10 seconds"
-  xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || xdotool windowfocus --sync "$wid"
-}
-
-wait_for_end() { # $1: what ended it; checks status 0 within 5 seconds
-  local status=''
-  for _ in $(seq 50); do
-    if ! kill -0 "$zek_pid" 2>/dev/null; then
-      wait "$zek_pid" && status=0 || status=$?
-      break
-    fi
-    sleep 0.1
-  done
-  [ -n "$status" ] || fail "zek still runs 5 seconds after $1"
-  [ "$status" -eq 0 ] || fail "zek ended with status $status after $1: $(cat "$work/zek.log")"
-  zek_pid=''
-}
+# shellcheck source=../../tools/window_session.sh
+source "$2/tools/window_session.sh"
 
 captures=()
 capture() { # $1: name; the window's inside, with the time of day before and after

@@ -23,7 +23,7 @@ deb=$(find "$work/out" -maxdepth 1 -name 'zek_*.deb')
 
 dpkg-deb -c "$deb" | awk '{ print $NF }' >"$work/contents.txt"
 for file in ./usr/bin/zek ./usr/lib/zek/zek-window.so "./usr/share/applications/$app_id.desktop" "./usr/share/metainfo/$app_id.metainfo.xml" \
-  ./usr/share/man/man6/zek.6 ./usr/share/icons/hicolor/scalable/apps/zek.svg \
+  ./usr/share/man/man6/zek.6.gz ./usr/share/doc/zek/copyright ./usr/share/icons/hicolor/scalable/apps/zek.svg \
   ./usr/share/icons/hicolor/48x48/apps/zek.png ./usr/share/doc/zek/LICENSE; do
   grep -qxF "$file" "$work/contents.txt" || fail "the package lacks $file"
 done

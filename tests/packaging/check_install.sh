@@ -30,7 +30,7 @@ png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d\n", $1 * 16777216 
 
 for file in bin/zek lib/zek/zek-window.so "share/applications/$app_id.desktop" "share/applications/$app_id.replay.desktop" \
   "share/mime/packages/$app_id.xml" share/zek/exercises/crosswind.toml "share/metainfo/$app_id.metainfo.xml" \
-  share/man/man6/zek.6 share/icons/hicolor/scalable/apps/zek.svg share/doc/zek/LICENSE \
+  share/man/man6/zek.6.gz share/doc/zek/copyright share/icons/hicolor/scalable/apps/zek.svg share/doc/zek/LICENSE \
   share/doc/zek/terminus-font-LICENSE.txt; do
   [ -s "$root/$file" ] || fail "make install did not install $file"
 done
@@ -40,6 +40,13 @@ for size in 16 24 32 48 64 128 256; do
   [ -s "$icon" ] || fail "no ${size}x${size} icon"
   [ "$(png_size "$icon")" = "${size}x${size}" ] || fail "the ${size}x${size} icon is $(png_size "$icon")"
 done
+# The small icons are drawn on whole pixels in a few colours; the big drawing
+# scaled down to them gives dozens of greys.
+for size in 16 24 32; do
+  colours=$(identify -format '%k' "$root/share/icons/hicolor/${size}x${size}/apps/zek.png")
+  [ "$colours" -le 8 ] || fail "the ${size}x${size} icon has $colours colours: scaled down, not drawn for its size"
+done
+echo "the 16, 24 and 32 pixel icons are drawn for their size"
 if find "$root" -path '*/share/zek/web/*' -type f | grep -q .; then
   for file in index.html page.js zek.js zek.wasm; do
     [ -s "$root/share/zek/web/$file" ] || fail "the web page was installed without $file"
@@ -74,16 +81,49 @@ echo "update-mime-database: application/x-zek-recording with *.zekrec"
 appstreamcli validate --no-net "$root/share/metainfo/$app_id.metainfo.xml" >"$work/appstream.log" 2>&1 ||
   fail "appstreamcli validate --no-net: $(cat "$work/appstream.log")"
 echo "appstreamcli validate --no-net: $(tail -1 "$work/appstream.log")"
-mandoc -T lint -W warning "$root/share/man/man6/zek.6" >"$work/mandoc.log" 2>&1 || fail "mandoc -T lint: $(cat "$work/mandoc.log")"
+gzip -t "$root/share/man/man6/zek.6.gz" || fail "the man page is not gzipped"
+man_page="$work/zek.6"
+gzip -dc "$root/share/man/man6/zek.6.gz" >"$man_page"
+mandoc -T lint -W warning "$root/share/man/man6/zek.6.gz" >"$work/mandoc.log" 2>&1 || fail "mandoc -T lint: $(cat "$work/mandoc.log")"
 [ ! -s "$work/mandoc.log" ] || fail "mandoc -T lint: $(cat "$work/mandoc.log")"
 for section in NAME SYNOPSIS DESCRIPTION OPTIONS "SCRIPT COMMANDS" KEYS FILES "EXIT STATUS" EXAMPLES; do
-  grep -q "^\.SH \"\?$section\"\?$" "$root/share/man/man6/zek.6" || fail "the man page has no $section section"
+  grep -q "^\.SH \"\?$section\"\?$" "$man_page" || fail "the man page has no $section section"
 done
-# Every option zek --help lists is in the man page.
+# Every option zek --help lists is in the man page's SYNOPSIS.
+synopsis=$(sed -n '/^\.SH SYNOPSIS/,/^\.SH /p' "$man_page")
 for option in $("$root/bin/zek" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
-  grep -qF -- "\\-\\-${option#--}" "$root/share/man/man6/zek.6" || fail "the man page does not mention $option"
+  grep -qF -- "\\-\\-${option#--}" <<<"$synopsis" || fail "the man page's SYNOPSIS does not name $option"
 done
 echo "mandoc -T lint: clean"
+
+# The copyright file in Debian's machine-readable format: read strictly as
+# Debian's tools read it, each licence named has its text, each file named
+# exists, and the texts are the repository's own licences.
+# Debian's own python3, which has Debian's modules (another may come first in PATH).
+/usr/bin/python3 - "$root/share/doc/zek/copyright" "$source_dir" <<'PYTHON' || fail "the copyright file"
+import os, sys
+from debian.copyright import Copyright
+source = sys.argv[2]
+with open(sys.argv[1], encoding="utf-8") as f:
+    copyright = Copyright(f, strict=True)
+texts = {p.license.synopsis: p.license.text for p in copyright.all_license_paragraphs()}
+for paragraph in copyright.all_files_paragraphs():
+    name = paragraph.license.synopsis
+    if not texts.get(name, "").strip():
+        sys.exit(f"the licence {name} has no text")
+    for pattern in paragraph.files:
+        if pattern != "*" and not os.path.exists(os.path.join(source, pattern)):
+            sys.exit(f"it names {pattern}, which is not in the source")
+def words(text):
+    return " ".join(text.replace("\n.\n", "\n\n").split())
+mit = open(os.path.join(source, "LICENSE"), encoding="utf-8").read()
+if words(texts["Expat"]) not in words(mit):
+    sys.exit("its Expat text is not the one of LICENSE")
+ofl = open(os.path.join(source, "assets/terminus-font-LICENSE.txt"), encoding="utf-8").read().replace("-" * 59, "")
+if words(texts["OFL-1.1"]) not in words(ofl):
+    sys.exit("its OFL-1.1 text is not the one of assets/terminus-font-LICENSE.txt")
+print("copyright: " + ", ".join(sorted(texts)) + " for " + str(len(list(copyright.all_files_paragraphs()))) + " groups of files")
+PYTHON
 
 # The installed program runs.
 "$root/bin/zek" --version >"$work/version.txt" || fail "the installed zek --version failed"

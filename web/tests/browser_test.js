@@ -17,7 +17,7 @@ const childProcess = require("child_process");
 const fs = require("fs");
 const path = require("path");
 const { PNG } = require("pngjs");
-const { ServeSite, LaunchChromium } = require("./serve_site");
+const { ServeSite, LaunchChromium, CheckArguments, CanvasInPage } = require("./serve_site");
 const { CheckRecordingDownload } = require("./recording_check");
 const { CheckHostileLinks } = require("./hostile_links");
 
@@ -115,18 +115,6 @@ function Fail(message) {
   console.log("FAIL: " + message);
 }
 
-function Arguments() {
-  const options = {};
-  const argv = process.argv.slice(2);
-  for (let i = 0; i < argv.length; i += 2) {
-    if (!argv[i].startsWith("--") || i + 1 >= argv.length) throw new Error("usage: browser_test.js --site DIR --zek ZEK --chromium CHROMIUM --work DIR");
-    options[argv[i].slice(2)] = argv[i + 1];
-  }
-  for (const needed of ["site", "zek", "chromium", "work"]) {
-    if (!options[needed]) throw new Error("browser_test.js needs --" + needed);
-  }
-  return options;
-}
 
 
 // A page of the browser that fails the check on any request that does not go
@@ -210,15 +198,7 @@ function ComparePictures(expected, actual) {
          Math.floor(first / screenWidth) + " (headless " + rgb(expected, first) + ", page " + rgb(actual, first) + ")";
 }
 
-// Runs in the page: the canvas's RGBA bytes, as base64.
-function CanvasInPage() {
-  const canvas = document.getElementById("screen");
-  const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
-  let text = "";
-  for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
-  return btoa(text);
-}
-
+// The canvas's RGBA bytes, read in the page.
 async function ReadCanvas(page) {
   return Buffer.from(await page.evaluate(CanvasInPage), "base64");
 }
@@ -767,7 +747,7 @@ async function CheckExerciseLinks(browser, base, options) {
 }
 
 async function Main() {
-  const options = Arguments();
+  const options = CheckArguments("browser_test.js");
   fs.mkdirSync(options.work, { recursive: true });
   const server = await ServeSite(options.site);
   const base = "http://127.0.0.1:" + server.address().port;

@@ -28,7 +28,7 @@ const childProcess = require("child_process");
 const fs = require("fs");
 const path = require("path");
 const { PNG } = require("pngjs");
-const { ServeSite, LaunchChromium } = require("./serve_site");
+const { ServeSite, LaunchChromium, CheckArguments, CanvasInPage } = require("./serve_site");
 
 const shownRatio = 1280 / 875;
 const smallestKey = 44;
@@ -57,18 +57,6 @@ function Fail(message) {
   console.log("FAIL: " + message);
 }
 
-function Arguments() {
-  const options = {};
-  const argv = process.argv.slice(2);
-  for (let i = 0; i < argv.length; i += 2) {
-    if (!argv[i].startsWith("--") || i + 1 >= argv.length) throw new Error("usage: device_test.js --site DIR --zek ZEK --chromium CHROMIUM --work DIR");
-    options[argv[i].slice(2)] = argv[i + 1];
-  }
-  for (const needed of ["site", "zek", "chromium", "work"]) {
-    if (!options[needed]) throw new Error("device_test.js needs --" + needed);
-  }
-  return options;
-}
 
 function ContextOptions(viewport) {
   return { viewport: { width: viewport.width, height: viewport.height }, hasTouch: viewport.touch, isMobile: viewport.touch,
@@ -108,6 +96,9 @@ function MeasureInPage() {
     keysBox: box(document.getElementById("touch-keys")),
     keys: keys,
     table: { scrollWidth: table.scrollWidth, panelWidth: document.getElementById("results").clientWidth },
+    // A double tap zooms nowhere on the page: not on the canvas, not on a key.
+    touchAction: [document.documentElement, document.getElementById("screen"), document.querySelector("#touch-keys button")]
+      .filter((e) => e !== null).map((e) => getComputedStyle(e).touchAction),
     outside: outside,
   };
 }
@@ -140,6 +131,7 @@ async function CheckLayout(browser, base, options, viewport) {
   if (!m.sideShown) Fail(what + ": the side panel (exercise, results) is not shown");
   if (m.table.scrollWidth > m.table.panelWidth + 0.5) Fail(what + ": the results table is " + m.table.scrollWidth + " px wide in a " + m.table.panelWidth + " px panel");
   if (viewport.touch !== m.keysShown) Fail(what + ": the on-screen keys are " + (m.keysShown ? "shown" : "hidden") + (viewport.touch ? " on a touch screen" : " without a touch screen"));
+  if (m.touchAction.some((t) => t !== "manipulation")) Fail(what + ": a double tap may zoom (touch-action " + m.touchAction.join(", ") + ")");
   if (m.keysShown) {
     if (m.keysBox.bottom > m.innerHeight || m.keysBox.top < 0) Fail(what + ": the on-screen keys are not all on the first screen " + JSON.stringify(m.keysBox));
     for (const key of m.keys) {
@@ -167,13 +159,6 @@ async function CheckLayout(browser, base, options, viewport) {
 
 // ---- A quick start flown with taps ----
 
-function CanvasInPage() {
-  const canvas = document.getElementById("screen");
-  const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
-  let text = "";
-  for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
-  return btoa(text);
-}
 
 async function Awaiting(page, what, timeout) {
   await page.waitForFunction((w) => document.getElementById("touch-keys").dataset.awaiting === w, what, { timeout: timeout || 15000 });
@@ -330,7 +315,7 @@ async function CheckFileAddress(browser, options) {
 }
 
 async function Main() {
-  const options = Arguments();
+  const options = CheckArguments("device_test.js");
   fs.mkdirSync(options.work, { recursive: true });
   const server = await ServeSite(options.site);
   const base = "http://127.0.0.1:" + server.address().port;

@@ -13,8 +13,8 @@ const fs = require("fs");
 const path = require("path");
 const { PNG } = require("pngjs");
 const { ServeSite, LaunchChromium } = require("./serve_site");
+const { SameButCursor } = require("./recording_check");  // the blinking input cursor masked
 
-const screenWidth = 640;
 const timeoutMs = 60000;
 
 let failures = 0;
@@ -33,21 +33,6 @@ function Arguments() {
 }
 
 function ReadPng(file) { return PNG.sync.read(fs.readFileSync(file)).data; }
-
-// True when the pictures agree but for the input cursor's lit underline in one cell.
-function SameButCursor(expected, actual) {
-  if (expected.length !== actual.length) return false;
-  let cell = -1;
-  for (let i = 0; i < expected.length; i += 4) {
-    if (expected[i] === actual[i] && expected[i + 1] === actual[i + 1] && expected[i + 2] === actual[i + 2]) continue;
-    const pixel = i / 4, row = Math.floor(pixel / screenWidth), column = pixel % screenWidth;
-    const here = Math.floor(row / 14) * 80 + Math.floor(column / 8);
-    const lit = actual[i] === 0xaa && actual[i + 1] === 0xaa && actual[i + 2] === 0xaa;
-    if ((cell >= 0 && here !== cell) || (row % 14 !== 11 && row % 14 !== 12) || !lit) return false;
-    cell = here;
-  }
-  return true;
-}
 
 function CanvasInPage() {
   const canvas = document.getElementById("screen");

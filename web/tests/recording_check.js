@@ -179,4 +179,4 @@ async function CheckRecordingDownload(browser, base, options, tools) {
   console.log("recording: " + captures.length + " canvas readings found in the headless replay of the page's recording");
 }
 
-module.exports = { CheckRecordingDownload };
+module.exports = { CheckRecordingDownload, SameButCursor };

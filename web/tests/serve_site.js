@@ -1,5 +1,6 @@
 // A static server for the site, on 127.0.0.1 and a free port, and the headless
-// Chromium to open it in: used by the browser check and the CPU measurement alike.
+// Chromium to open it in: used by the browser checks and the CPU measurement
+// alike; with the checks' command line and the canvas as read in the page.
 "use strict";
 
 const fs = require("fs");
@@ -40,4 +41,27 @@ function LaunchChromium(executablePath) {
   });
 }
 
-module.exports = { ServeSite, LaunchChromium };
+// The check's options: --site DIR --zek ZEK --chromium CHROMIUM --work DIR, all needed.
+function CheckArguments(script) {
+  const options = {};
+  const argv = process.argv.slice(2);
+  for (let i = 0; i < argv.length; i += 2) {
+    if (!argv[i].startsWith("--") || i + 1 >= argv.length) throw new Error("usage: " + script + " --site DIR --zek ZEK --chromium CHROMIUM --work DIR");
+    options[argv[i].slice(2)] = argv[i + 1];
+  }
+  for (const needed of ["site", "zek", "chromium", "work"]) {
+    if (!options[needed]) throw new Error(script + " needs --" + needed);
+  }
+  return options;
+}
+
+// Runs in the page (page.evaluate): the canvas's 640x350 RGBA bytes, base64.
+function CanvasInPage() {
+  const canvas = document.getElementById("screen");
+  const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+  let text = "";
+  for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+  return btoa(text);
+}
+
+module.exports = { ServeSite, LaunchChromium, CheckArguments, CanvasInPage };
