@@ -59,12 +59,14 @@ const fs::path& ClassFolder() {
   return recordings.Folder();
 }
 
-// zek --debrief OUTDIR CLASS: the time is the wall clock's, since the replays run in worker processes.
+// zek --debrief OUTDIR --jobs N CLASS, at one worker and at the default (argument 0: the CPUs this
+// process may run on): the time is the wall clock's, since the replays run in worker processes.
 void BM_ClassDebriefThirtyHours(benchmark::State& state) {
   const fs::path& folder = ClassFolder();
+  const int jobs = static_cast<int>(state.range(0));
   int status = 0;
   for (auto _ : state) status = RunClassDebrief((folder / "site").string(), {(folder / "class").string()},
-                                                ReplayRecordingForDebrief);
+                                                ReplayRecordingForDebrief, jobs);
   std::ifstream csv(folder / "site" / "results.csv");
   int lines = 0;
   for (std::string line; std::getline(csv, line);) ++lines;
@@ -73,9 +75,9 @@ void BM_ClassDebriefThirtyHours(benchmark::State& state) {
     return;
   }
   state.counters["recordings"] = students;
-  state.counters["workers"] = DebriefWorkers();
+  state.counters["jobs"] = jobs > 0 ? jobs : DebriefWorkers();
 }
-BENCHMARK(BM_ClassDebriefThirtyHours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ClassDebriefThirtyHours)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // The same in this process alone, one recording after the other: what the workers save.
 void BM_ClassDebriefThirtyHoursOneProcess(benchmark::State& state) {

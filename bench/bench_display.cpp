@@ -98,11 +98,12 @@ void BM_ClearScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_ClearScreen)->Unit(benchmark::kMicrosecond);
 
-// A heading change: the whole card turns, so the screen is cleared and everything drawn.
-void BM_FullRedraw(benchmark::State& state) {
+// Full redraws from a heading on, one degree further each time.
+void FullRedrawsFrom(benchmark::State& state, float firstHeading) {
   BenchHost host;
   StartRunScreen(host);
   DisplayValues v;
+  v.heading = firstHeading;
   // The run's first drawing, once per run, keeps what later ones reuse.
   v.previousHeading = v.heading + 1;
   v.Update();
@@ -114,25 +115,14 @@ void BM_FullRedraw(benchmark::State& state) {
   }
   if (!LabelsShown()) state.SkipWithError("the full redraw printed no labels");
 }
+
+// A heading change: the whole card turns, so the screen is cleared and everything drawn.
+void BM_FullRedraw(benchmark::State& state) { FullRedrawsFrom(state, 90); }
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMicrosecond);
 
 // The same at headings that are not whole degrees (a heading set from an exercise or a
 // recording can be), whose card face is drawn stroke by stroke every time.
-void BM_FullRedrawFractionalHeading(benchmark::State& state) {
-  BenchHost host;
-  StartRunScreen(host);
-  DisplayValues v;
-  v.heading = 90.5f;
-  v.previousHeading = v.heading + 1;
-  v.Update();
-  for (auto _ : state) {
-    v.previousHeading = v.heading;
-    v.heading = std::fmod(v.heading + 1, 360.0f);
-    v.Update();
-    benchmark::ClobberMemory();
-  }
-  if (!LabelsShown()) state.SkipWithError("the full redraw printed no labels");
-}
+void BM_FullRedrawFractionalHeading(benchmark::State& state) { FullRedrawsFrom(state, 90.5f); }
 BENCHMARK(BM_FullRedrawFractionalHeading)->Unit(benchmark::kMicrosecond);
 
 // A tick with heading, course and bars unchanged: only the radial moves, so only
@@ -282,6 +272,12 @@ void InterleavedRounds(int rounds) {
     ClearScreen();
     benchmark::ClobberMemory();
   };
+  auto turnOneDegree = [&] {
+    v.previousHeading = v.heading;
+    v.heading = std::fmod(v.heading + 1, 360.0f);
+    v.Update();
+    benchmark::ClobberMemory();
+  };
   // A world window of its own for each cold round, a hair off the run's, so that
   // nothing kept for a window (rings, lines, card faces) is there yet.
   int coldWindows = 0;
@@ -294,20 +290,10 @@ void InterleavedRounds(int rounds) {
          v.previousHeading = v.heading + 1;
          v.Update();
        },
-       [&] {
-         v.previousHeading = v.heading;
-         v.heading = std::fmod(v.heading + 1, 360.0f);
-         v.Update();
-         benchmark::ClobberMemory();
-       },
+       turnOneDegree,
        360},
       {"full redraw", 10, firstDrawing,
-       [&] {
-         v.previousHeading = v.heading;
-         v.heading = std::fmod(v.heading + 1, 360.0f);
-         v.Update();
-         benchmark::ClobberMemory();
-       }},
+       turnOneDegree},
       {"full redraw, fractional heading", 0,
        [&] {
          firstDrawing();
@@ -315,12 +301,7 @@ void InterleavedRounds(int rounds) {
          v.previousHeading = 0;
          v.Update();
        },
-       [&] {
-         v.previousHeading = v.heading;
-         v.heading = std::fmod(v.heading + 1, 360.0f);
-         v.Update();
-         benchmark::ClobberMemory();
-       }},
+       turnOneDegree},
       {"steady update", 2,
        [&] {
          firstDrawing();

@@ -124,11 +124,16 @@ int PixelAt(int column, int row);  // palette index at a pixel, -1 off the scree
 
 // The picture a cleared screen shows once drawBackground has drawn on it, kept for
 // the next clear under the same mode and world window.
+// The world window a kept picture was drawn under: set or not, and its bounds.
+struct KeptWorldWindow {
+  bool set = false;
+  double bounds[4] = {};  // xMin, xMax, yMin, yMax
+};
+
 struct ScreenBackground {
   void (*drawnBy)() = nullptr;
   int mode = -1;
-  bool windowSet = false;
-  double window[4] = {};
+  KeptWorldWindow window;
   double lastX = 0, lastY = 0;
   // The picture's lit pixels (row · 640 + column) and their colours; a picture
   // mostly lit is kept whole instead.
@@ -150,8 +155,7 @@ void ClearScreenToBackground(ScreenBackground& background, void (*drawBackground
 // with the colour), and the last graphics point it left.
 struct KeptDrawing {
   bool kept = false;
-  bool windowSet = false;
-  double window[4] = {};
+  KeptWorldWindow window;
   std::vector<std::uint32_t> stores;
   double lastX = 0, lastY = 0;
 };

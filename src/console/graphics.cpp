@@ -665,14 +665,23 @@ int PixelAt(int column, int row) {
   return Console().screen.pixels[row][column];
 }
 
+namespace {
+
+KeptWorldWindow KeptWindowOf(const WorldWindow& w) { return {w.set, {w.xMin, w.xMax, w.yMin, w.yMax}}; }
+
+bool IsWindow(const KeptWorldWindow& kept, const WorldWindow& w) {
+  return kept.set == w.set && kept.bounds[0] == w.xMin && kept.bounds[1] == w.xMax &&
+         kept.bounds[2] == w.yMin && kept.bounds[3] == w.yMax;
+}
+
+}  // namespace
+
 void ClearScreenToBackground(ScreenBackground& background, void (*drawBackground)()) {
   ConsoleState& console = Console();
   const WorldWindow& w = console.window;
   std::uint8_t* const picture = &console.screen.pixels[0][0];
   const bool same = background.kept && background.drawnBy == drawBackground &&
-                    background.mode == console.mode && background.windowSet == w.set &&
-                    background.window[0] == w.xMin && background.window[1] == w.xMax &&
-                    background.window[2] == w.yMin && background.window[3] == w.yMax;
+                    background.mode == console.mode && IsWindow(background.window, w);
   if (same) {
     // The cleared screen, then the background's lit pixels put back.
     if (background.wholePicture.empty()) {
@@ -692,11 +701,7 @@ void ClearScreenToBackground(ScreenBackground& background, void (*drawBackground
   drawBackground();
   background.drawnBy = drawBackground;
   background.mode = console.mode;
-  background.windowSet = w.set;
-  background.window[0] = w.xMin;
-  background.window[1] = w.xMax;
-  background.window[2] = w.yMin;
-  background.window[3] = w.yMax;
+  background.window = KeptWindowOf(w);
   background.lastX = console.lastX;
   background.lastY = console.lastY;
   background.litPixels.clear();
@@ -719,9 +724,7 @@ void DrawKept(KeptDrawing& kept, const std::function<void()>& draw) {
   const WorldWindow& w = console.window;
   std::uint8_t* const picture = &console.screen.pixels[0][0];
   constexpr std::size_t pixelCount = screenWidth * screenHeight;
-  const bool same = kept.kept && kept.windowSet == w.set && kept.window[0] == w.xMin &&
-                    kept.window[1] == w.xMax && kept.window[2] == w.yMin &&
-                    kept.window[3] == w.yMax;
+  const bool same = kept.kept && IsWindow(kept.window, w);
   if (!same) {
     // Drawn once over a black picture, the drawing's lit pixels are what it stores
     // (its stores only ever set a colour, so over any picture the last one wins).
@@ -741,11 +744,7 @@ void DrawKept(KeptDrawing& kept, const std::function<void()>& draw) {
     std::memcpy(picture, under.data(), pixelCount);
     kept.lastX = console.lastX;
     kept.lastY = console.lastY;
-    kept.windowSet = w.set;
-    kept.window[0] = w.xMin;
-    kept.window[1] = w.xMax;
-    kept.window[2] = w.yMin;
-    kept.window[3] = w.yMax;
+    kept.window = KeptWindowOf(w);
     kept.kept = true;
   }
   for (const std::uint32_t store : kept.stores) picture[store >> 4] = static_cast<std::uint8_t>(store & 15);

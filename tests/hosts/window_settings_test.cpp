@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -72,8 +73,8 @@ TEST(WindowSettingsText, WrittenSettingsReadBackAndBadLinesAreIgnored) {
 class WindowSettingsFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    char folder[] = "/tmp/zek-window-settings-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string folder = (std::filesystem::temp_directory_path() / "zek-window-settings-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
     folder_ = folder;
   }
   void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }

@@ -8,62 +8,43 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
 constexpr auto answerWait = std::chrono::milliseconds(200);
 constexpr auto pollInterval = std::chrono::microseconds(500);
 
-// The window named by a window property of the root (the window manager's own
-// _NET_SUPPORTING_WM_CHECK), or 0.
-Window RootWindowProperty(Display* display, Window root, Atom property) {
-  Atom type = None;
+// Up to count 32-bit items of a window's property of a type (format 32 arrives
+// as longs); none when the property is missing, of another type or the window gone.
+std::vector<long> Property(Display* display, Window window, Atom property, Atom type, long count) {
+  Atom actualType = None;
   int format = 0;
-  unsigned long count = 0, after = 0;
+  unsigned long items = 0, after = 0;
   unsigned char* data = nullptr;
-  Window found = 0;
-  if (XGetWindowProperty(display, root, property, 0, 1, False, XA_WINDOW, &type, &format, &count,
+  std::vector<long> values;
+  if (XGetWindowProperty(display, window, property, 0, count, False, type, &actualType, &format, &items,
                          &after, &data) == Success &&
-      data != nullptr && type == XA_WINDOW && format == 32 && count == 1) {
-    found = *reinterpret_cast<Window*>(data);
+      data != nullptr && actualType == type && format == 32) {
+    const long* longs = reinterpret_cast<long*>(data);
+    values.assign(longs, longs + items);
   }
   if (data != nullptr) XFree(data);
-  return found;
+  return values;
+}
+
+// The window a window property names (the window manager's _NET_SUPPORTING_WM_CHECK), or 0.
+Window WindowProperty(Display* display, Window window, Atom property) {
+  const std::vector<long> values = Property(display, window, property, XA_WINDOW, 1);
+  return values.size() == 1 ? static_cast<Window>(values[0]) : 0;
 }
 
 bool Supports(Display* display, Window root, Atom feature) {
   const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  bool found = false;
-  if (XGetWindowProperty(display, root, supported, 0, 4096, False, XA_ATOM, &type, &format, &count,
-                         &after, &data) == Success &&
-      data != nullptr && type == XA_ATOM && format == 32) {
-    const Atom* atoms = reinterpret_cast<Atom*>(data);
-    for (unsigned long k = 0; k < count && !found; ++k) found = atoms[k] == feature;
+  for (const long atom : Property(display, root, supported, XA_ATOM, 4096)) {
+    if (static_cast<Atom>(atom) == feature) return true;
   }
-  if (data != nullptr) XFree(data);
-  return found;
-}
-
-// The four numbers of _NET_FRAME_EXTENTS on the window, once the window manager has set them.
-bool ReadFrameExtents(Display* display, Window window, Atom extents, long (&frame)[4]) {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  bool found = false;
-  if (XGetWindowProperty(display, window, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count,
-                         &after, &data) == Success &&
-      data != nullptr && type == XA_CARDINAL && format == 32 && count == 4) {
-    const long* values = reinterpret_cast<long*>(data);
-    for (int k = 0; k < 4; ++k) frame[k] = values[k];
-    found = true;
-  }
-  if (data != nullptr) XFree(data);
-  return found;
+  return false;
 }
 
 }  // namespace
@@ -79,10 +60,10 @@ bool AskFrameBeforeShowing(SDL_Window* window, bool& windowManagerRuns, int& lef
   const Window ours = info.info.x11.window;
   const Window root = DefaultRootWindow(display);
   const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-  const Window manager = RootWindowProperty(display, root, check);
+  const Window manager = WindowProperty(display, root, check);
   // The check window names itself when the window manager is alive; a stale
   // property left by one that ended does not.
-  if (manager == 0 || RootWindowProperty(display, manager, check) != manager) {
+  if (manager == 0 || WindowProperty(display, manager, check) != manager) {
     windowManagerRuns = false;
     return true;
   }
@@ -97,9 +78,9 @@ bool AskFrameBeforeShowing(SDL_Window* window, bool& windowManagerRuns, int& lef
   XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
   XFlush(display);
   const auto until = std::chrono::steady_clock::now() + answerWait;
-  long frame[4] = {};
   do {
-    if (ReadFrameExtents(display, ours, extents, frame)) {
+    const std::vector<long> frame = Property(display, ours, extents, XA_CARDINAL, 4);
+    if (frame.size() == 4) {
       left = static_cast<int>(frame[0]);
       right = static_cast<int>(frame[1]);
       top = static_cast<int>(frame[2]);
