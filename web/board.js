@@ -14,7 +14,8 @@
   const context = canvas.getContext("2d");
   const legend = document.getElementById("legend");
 
-  const tracks = new Map();  // student id -> [[x, y], ...]
+  const tracks = new Map();  // student id -> [[x, y], ...]: the run under way, as the page sends it
+  const lastRuns = new Map();  // student id -> { path, fix, start }: the last finished run, as replayed
   let state = { students: [], joining: true, exercise: -1, exercises: [] };
   let header = [];
   let runRows = [];
@@ -137,6 +138,7 @@
 
   function DrawMap() {
     const size = canvas.width;
+    context.setLineDash([]);
     context.fillStyle = "#000";
     context.fillRect(0, 0, size, size);
     // Everything to show: the station, the fixes and starts, the tracks.
@@ -147,6 +149,11 @@
       if (student.start) grow(student.start[0], student.start[1]);
       if (student.at) grow(student.at[0], student.at[1]);
       for (const point of tracks.get(student.id) || []) grow(point[0], point[1]);
+      const last = lastRuns.get(student.id);
+      if (last) {
+        for (const point of last.path) grow(point[0], point[1]);
+        grow(last.fix[0], last.fix[1]);
+      }
     }
     extent *= 1.1;
     const scale = size / 2 / extent;
@@ -177,21 +184,30 @@
 
     const drawn = new Set();
     for (const student of state.students) {
-      if (!student.fix) continue;
-      const key = student.fix.join(",") + "/" + student.start.join(",");
+      const last = lastRuns.get(student.id);
+      const fix = student.fix || (last && last.fix);
+      const start = student.start || (last && last.start);
+      if (!fix || !start) continue;
+      const key = fix.join(",") + "/" + start.join(",");
       if (drawn.has(key)) continue;
       drawn.add(key);
       context.strokeStyle = "#ffffff";
-      context.strokeRect(X(student.fix[0]) - 7, Y(student.fix[1]) - 7, 14, 14);
+      context.strokeRect(X(fix[0]) - 7, Y(fix[1]) - 7, 14, 14);
       context.beginPath();
-      context.arc(X(student.start[0]), Y(student.start[1]), 7, 0, 2 * Math.PI);
+      context.arc(X(start[0]), Y(start[1]), 7, 0, 2 * Math.PI);
       context.stroke();
     }
     state.students.forEach((student, index) => {
       const colour = Colour(index);
-      const track = tracks.get(student.id) || [];
+      let track = tracks.get(student.id) || [];
       context.strokeStyle = colour;
       context.lineWidth = 2;
+      context.setLineDash([]);
+      if (track.length < 2 && lastRuns.has(student.id)) {
+        // Between runs: the last finished run, dashed.
+        track = lastRuns.get(student.id).path;
+        context.setLineDash([8, 6]);
+      }
       if (track.length > 1) {
         context.beginPath();
         context.moveTo(X(track[0][0]), Y(track[0][1]));
@@ -242,6 +258,8 @@
     for (const student of state.students) {
       const kept = student.trackFrom === 0 ? [] : (tracks.get(student.id) || []);
       tracks.set(student.id, kept.concat(student.track));
+      if (Array.isArray(student.lastRun))
+        lastRuns.set(student.id, { path: student.lastRun, fix: student.lastFix, start: student.lastStart });
     }
     if (Array.isArray(message.runs)) {
       header = CsvFields(message.header || "");
@@ -285,7 +303,7 @@
   joiningButton.addEventListener("click", () => Send("joining", { open: !state.joining }));
   exerciseSelect.addEventListener("change", () => Send("exercise", { exercise: Number(exerciseSelect.value) }));
 
-  window.zekBoard = { runRows: () => runRows, state: () => state, tracks: () => tracks };
+  window.zekBoard = { runRows: () => runRows, state: () => state, tracks: () => tracks, lastRuns: () => lastRuns };
   DrawMap();
   Connect();
 })();

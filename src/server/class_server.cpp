@@ -47,11 +47,13 @@
 #include <qrencode.h>
 #include <zip.h>
 
+#include "console/files.h"
 #include "console/shown_text.h"
 #include "debrief/class_site.h"
 #include "exercise/exercise_file.h"
 #include "exercise/results.h"
 #include "exercise/session_time.h"
+#include "flight/navigation.h"
 #include "hosts/class_debrief/class_debrief.h"
 #include "server/class_store.h"
 #include "recording/recording_format.h"
@@ -83,7 +85,9 @@ constexpr int wrongCodesAllowed = 5;                    // per address in a minu
 constexpr int wrongCodeWindowSeconds = 60;
 constexpr std::size_t mostBoards = 16;                  // board connections at once
 constexpr double goneAfterSeconds = 15;                 // without a word from the page
-constexpr int threads = 64;
+// A board's event stream holds a thread for as long as it is open; a
+// student's request holds one only while it is answered.
+constexpr int threads = static_cast<int>(mostBoards) + 48;
 
 const char joinCodeAlphabet[] = "abcdefghjkmnpqrstuvwxyz23456789";  // nothing read two ways
 constexpr int joinCodeLength = 6;
@@ -238,7 +242,9 @@ std::string InlineHashes(const std::string& html, const std::string& tag) {
 // Nothing from elsewhere, no inline code but the page's own blocks, no framing.
 std::string PagePolicy(const std::string& html) {
   return "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'" + InlineHashes(html, "script") +
-         "; style-src 'self'" + InlineHashes(html, "style") +
+         // Styles may be inline (the page's scripts add style sheets of their
+         // own): a style runs nothing; no script but the page's own files runs.
+         "; style-src 'self' 'unsafe-inline'"
          "; img-src 'self' data: blob:; connect-src 'self'; manifest-src 'self'; worker-src 'self'; "
          "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 }
@@ -265,29 +271,21 @@ bool IsPlainFileName(const std::string& name) {
                      [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_'; });
 }
 
-// The whole of a small file; false when it cannot be read or is larger than limit.
+// The whole of a small file, through the program's one door for files; false
+// with a one-line error when it cannot be read or is larger than limit.
 bool ReadWholeFile(const std::string& path, std::size_t limit, std::string& text, std::string& error) {
-  std::error_code failure;
-  const auto status = std::filesystem::symlink_status(path, failure);
-  if (failure || !std::filesystem::is_regular_file(status)) {
-    error = "cannot read " + ShownText(path) + ": " + (failure ? failure.message() : "not a plain file");
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + ShownText(path) + ": " + std::strerror(errno);
-    return false;
-  }
-  text.clear();
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    text.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > limit) {
+  std::string reason;
+  switch (ReadFileBounded(path, limit, text, reason)) {
+    case FileRead::Read:
+      return true;
+    case FileRead::TooLarge:
       error = "cannot read " + ShownText(path) + ": larger than " + std::to_string(limit) + " bytes";
       return false;
-    }
+    case FileRead::Failed:
+      break;
   }
-  return true;
+  error = "cannot read " + ShownText(path) + ": " + reason;
+  return false;
 }
 
 // A recording that holds no more than its header, not ended: a page that
@@ -704,6 +702,18 @@ void SecurityHeaders(httplib::Response& res) {
   res.set_header("Cross-Origin-Resource-Policy", "same-origin");
 }
 
+// Who sent a request, for the count of wrong codes: the peer, or behind a
+// reverse proxy on this machine the address the proxy says it came from.
+std::string ClientAddress(const httplib::Request& req) {
+  if (req.remote_addr != "127.0.0.1" && req.remote_addr != "::1" && req.remote_addr != "::ffff:127.0.0.1")
+    return req.remote_addr;
+  const std::string forwarded = req.get_header_value("X-Forwarded-For");
+  if (forwarded.empty()) return req.remote_addr;
+  std::string last = forwarded.substr(forwarded.rfind(',') == std::string::npos ? 0 : forwarded.rfind(',') + 1);
+  last.erase(0, last.find_first_not_of(' '));
+  return last.substr(0, 64);
+}
+
 void ClassServer::Route(const httplib::Request& req, httplib::Response& res) {
   SecurityHeaders(res);
   const std::vector<std::string> parts = PathParts(req.path);
@@ -714,10 +724,10 @@ void ClassServer::Route(const httplib::Request& req, httplib::Response& res) {
   if (parts.size() >= 2 && parts[0] == "b") return Board(parts, req, res);
   if (parts.size() == 1 && parts[0] == "board") {
     int wait = 0;
-    if (TooManyWrongSecrets(req.remote_addr, wait))
+    if (TooManyWrongSecrets(ClientAddress(req), wait))
       return Refuse(res, 429, "too many wrong tokens from this address: wait " + std::to_string(wait) + " s");
     if (!SameSecret(req.get_param_value("token"), token_)) {
-      WrongSecret(req.remote_addr);
+      WrongSecret(ClientAddress(req));
       return Refuse(res, 403, "the board needs the token the server printed at its start");
     }
     res.status = 303;
@@ -746,12 +756,12 @@ void ClassServer::ServePageFile(const std::string& name, const httplib::Request&
 
 void ClassServer::Student(const std::vector<std::string>& parts, const httplib::Request& req, httplib::Response& res) {
   int wait = 0;
-  if (TooManyWrongSecrets(req.remote_addr, wait)) {
+  if (TooManyWrongSecrets(ClientAddress(req), wait)) {
     res.set_header("Retry-After", std::to_string(wait));
     return Refuse(res, 429, "too many wrong join codes from this address: wait " + std::to_string(wait) + " s");
   }
   if (!SameSecret(parts[1], code_)) {
-    WrongSecret(req.remote_addr);
+    WrongSecret(ClientAddress(req));
     return Refuse(res, 403, "wrong join code");
   }
   if (parts.size() == 2) {  // /j/CODE without its slash
@@ -1075,6 +1085,15 @@ std::vector<ReplayedRecording> ClassServer::Replayed() {
 std::string ClassServer::BoardState(std::map<std::int64_t, std::pair<std::uint64_t, std::size_t>>& sent,
                                     std::uint64_t& runsSent) {
   const auto now = Clock::now();
+  // With the runs, the path of each student's last finished run as the replay
+  // gave it: the map shows it when no live track is there (a server started
+  // again knows no live track until the page sends one).
+  const bool withRuns = runsSent != runsVersion_;
+  std::map<std::int64_t, const RunRecord*> lastRuns;
+  if (withRuns)
+    for (const auto& [sessionId, session] : sessions_)
+      if (session.replayedOnce && session.replayed.error.empty() && !session.replayed.runs.empty())
+        lastRuns[session.stored.student] = &session.replayed.runs.back();
   Json students = Json::array();
   for (auto& [id, student] : students_) {
     const bool gone = !student.everHeard || student.state == "gone" ||
@@ -1104,6 +1123,15 @@ std::string ClassServer::BoardState(std::map<std::int64_t, std::pair<std::uint64
     for (std::size_t i = count; i < student.track.size(); ++i) points.push_back({student.track[i][0], student.track[i][1]});
     count = student.track.size();
     entry["track"] = std::move(points);
+    if (const auto last = lastRuns.find(id); last != lastRuns.end()) {
+      Json path = Json::array();
+      for (const PathSample& sample : last->second->path) path.push_back({sample.x, sample.y});
+      entry["lastRun"] = std::move(path);
+      const PlanePoint fix = PlanePosition(last->second->scenario.fixRadial, last->second->scenario.fixDme);
+      const PlanePoint start = PlanePosition(last->second->startRadial, last->second->startDme);
+      entry["lastFix"] = {fix.x, fix.y};
+      entry["lastStart"] = {start.x, start.y};
+    }
     students.push_back(std::move(entry));
   }
   Json state = {{"students", students},
@@ -1112,7 +1140,7 @@ std::string ClassServer::BoardState(std::map<std::int64_t, std::pair<std::uint64
   Json exercises = Json::array();
   for (const StoredExercise& exercise : exercises_) exercises.push_back(exercise.name);
   state["exercises"] = exercises;
-  if (runsSent != runsVersion_) {
+  if (withRuns) {
     runsSent = runsVersion_;
     const std::vector<ReplayedRecording> recordings = Replayed();
     // The class's results as the debrief writes them, one row a run.
@@ -1206,10 +1234,10 @@ std::string RecordingsArchive(ClassStore& store, const std::vector<std::pair<std
 
 void ClassServer::Board(const std::vector<std::string>& parts, const httplib::Request& req, httplib::Response& res) {
   int wait = 0;
-  if (TooManyWrongSecrets(req.remote_addr, wait))
+  if (TooManyWrongSecrets(ClientAddress(req), wait))
     return Refuse(res, 429, "too many wrong tokens from this address: wait " + std::to_string(wait) + " s");
   if (!SameSecret(parts[1], token_)) {
-    WrongSecret(req.remote_addr);
+    WrongSecret(ClientAddress(req));
     return Refuse(res, 403, "the board needs the token the server printed at its start");
   }
   res.set_header("Cache-Control", "no-store");
@@ -1315,7 +1343,10 @@ int ClassServer::Run() {
 
   http_.new_task_queue = [] { return new httplib::ThreadPool(threads); };
   http_.set_payload_max_length(largestBody);
-  http_.set_keep_alive_timeout(2);
+  // An idle kept-open connection costs its thread a wake-up every few
+  // milliseconds in the HTTP library: each connection answers one request.
+  http_.set_keep_alive_max_count(1);
+  http_.set_keep_alive_timeout(5);
   http_.set_read_timeout(10);
   http_.set_write_timeout(10);
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { Route(req, res); };

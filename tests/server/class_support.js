@@ -10,9 +10,9 @@ const zlib = require("zlib");
 
 // Starts zek --serve FOLDER on 127.0.0.1 and a free port; resolves with the
 // process and what it printed: port, join code, board token.
-function StartServer(zek, folder, extra) {
+function StartServer(zek, folder, extra, listen) {
   return new Promise((resolve, reject) => {
-    const child = spawn(zek, ["--serve", folder, "--listen", "127.0.0.1:0"].concat(extra || []),
+    const child = spawn(zek, ["--serve", folder, "--listen", listen || "127.0.0.1:0"].concat(extra || []),
                         { stdio: ["ignore", "pipe", "pipe"] });
     let out = "";
     let err = "";

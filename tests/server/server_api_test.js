@@ -140,8 +140,9 @@ async function main() {
   // The pages are sent with a strict policy and nothing from elsewhere.
   const index = await S.Request(server.port, "GET", "/j/" + server.code + "/?q");
   const policy = index.headers["content-security-policy"] || "";
-  Check(index.status === 200 && /default-src 'none'/.test(policy) && /style-src 'self' 'sha256-/.test(policy) &&
-        !/unsafe-inline/.test(policy) && /frame-ancestors 'none'/.test(policy), "the page's policy: " + policy);
+  Check(index.status === 200 && /default-src 'none'/.test(policy) && /script-src 'self' 'wasm-unsafe-eval'( |;)/.test(policy) &&
+        !/script-src[^;]*unsafe-inline/.test(policy) && !/unsafe-eval'/.test(policy.replace("wasm-unsafe-eval", "")) &&
+        /connect-src 'self'/.test(policy) && /frame-ancestors 'none'/.test(policy), "the page's policy: " + policy);
   const board = await S.Request(server.port, "GET", "/board?token=" + server.token);
   Check(board.status === 303 && board.headers.location === "/b/" + server.token + "/", "the board's address does not lead to the board");
 

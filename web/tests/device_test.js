@@ -19,6 +19,9 @@
 //
 // Offline: after one visit (the service worker has taken the page), the
 // server is stopped and the context set offline; a reload flies a quick start.
+// A new version: a copy of the site rebuilt with another index.html and sw.js
+// version is the page from the load after the visit that found it, and only
+// its cache is left.
 //
 // File system: index.html opened as a file:// address says in one line how
 // to open it instead.
@@ -297,6 +300,61 @@ async function CheckOffline(browser, options) {
   }
 }
 
+// ---- A new version of the site ----
+
+// The page as served from a copy of the site; then the copy is rebuilt as a
+// new version would be (another index.html, another sw.js version): the visit
+// after brings the new service worker, which takes over and deletes the old
+// cache, and from then on the page is the new one.
+async function CheckNewVersion(browser, options) {
+  const copy = fs.mkdtempSync(path.join(options.work, "site-"));
+  fs.cpSync(options.site, copy, { recursive: true });
+  const server = await ServeSite(copy);
+  const base = "http://127.0.0.1:" + server.address().port;
+  const context = await browser.newContext(ContextOptions(viewports[0]));
+  const caches = (page) => page.evaluate(async () => (await caches.keys()).sort());
+  const controlled = (page) => page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    if (!navigator.serviceWorker.controller) {
+      await new Promise((resolve) => navigator.serviceWorker.addEventListener("controllerchange", resolve));
+    }
+  });
+  try {
+    const page = await context.newPage();
+    await page.goto(base + "/index.html");
+    await controlled(page);
+    const before = await caches(page);
+
+    const marker = "<meta name=\"zek-site-test\" content=\"second version\">";
+    const index = path.join(copy, "index.html");
+    fs.writeFileSync(index, fs.readFileSync(index, "utf8").replace("<head>", "<head>\n" + marker));
+    const sw = path.join(copy, "sw.js");
+    fs.writeFileSync(sw, fs.readFileSync(sw, "utf8").replace(/^const siteVersion = "([0-9a-f]+)";/, "const siteVersion = \"$1-2\";"));
+
+    // The next visit finds the new worker; it takes over at once and drops the old cache.
+    await page.reload();
+    for (let waited = 0; waited < 20000; waited += 250) {
+      const names = await caches(page);
+      if (names.length === 1 && names[0] !== before[0]) break;
+      await page.waitForTimeout(250);
+    }
+    await page.reload();
+    const now = await page.evaluate(() => document.querySelector("meta[name=zek-site-test]") !== null);
+    const after = await caches(page);
+    if (!now || after.length !== 1 || before.length !== 1 || after[0] === before[0]) {
+      Fail("new version: the page is " + (now ? "new" : "still the old one") + "; caches before " + JSON.stringify(before) +
+           ", after " + JSON.stringify(after));
+    } else {
+      console.log("new version: the visit after a new build brings it, and the old cache " + before[0] + " is gone");
+    }
+  } catch (error) {
+    Fail("new version: " + error.message);
+  } finally {
+    await context.close();
+    server.close();
+  }
+}
+
 // ---- From the file system ----
 
 async function CheckFileAddress(browser, options) {
@@ -324,6 +382,7 @@ async function Main() {
     for (const viewport of viewports) await CheckLayout(browser, base, options, viewport);
     await CheckTapsOnPhone(browser, base, options);
     await CheckOffline(browser, options);
+    await CheckNewVersion(browser, options);
     await CheckFileAddress(browser, options);
   } finally {
     await browser.close();
