@@ -1,7 +1,8 @@
 // The page's player of recordings: open a .zekrec (its button or a drop on the
 // page) and the page starts again playing it on the canvas, with the replay's
 // keys (Space, + and -, the arrows, PgUp/PgDn, Home/End, N and Shift+N, T, ESC)
-// and buttons for them, and a time bar below the canvas. The program asks for
+// and buttons for them (on a touch screen also as the page's on-screen keys),
+// and a time bar below the canvas. The program asks for
 // the recording when it starts (window.zekPlayer.recording()) and shows its bar
 // through window.zekPlayer.bar(); the buttons queue the keys as if typed.
 (function () {
@@ -125,6 +126,25 @@
     ".player-open{cursor:pointer;text-decoration:underline;color:#5ff;margin-right:0.8em}";
   document.head.append(style);
 
+  // On a touch screen the page's on-screen keys (touch_keys.js) offer the
+  // player's keys while the replay plays, and the trainer's again once it is
+  // taken over.
+  let onScreenKeys = "";  // "", "player" or "trainer"
+  function UseOnScreenKeys(live) {
+    const keys = window.zekTouchKeys;
+    if (!keys || !page) return;
+    const wanted = live ? "trainer" : "player";
+    if (onScreenKeys === wanted) return;
+    onScreenKeys = wanted;
+    if (live) {
+      keys.releaseKeys();
+      return;
+    }
+    keys.useKeys(controls.map(([label, action, key, title]) => ({
+      name: title.replace(/ \(.*\)$/, ""), label: label, press: function () { page.pressKey(key); },
+    })).concat([{ name: "End the replay", label: "ESC", press: function () { page.pressKey("\x1b"); } }]));
+  }
+
   let shownRuns = "";
   function ShowBar(text, position, runs) {
     const hidden = text === "";
@@ -133,6 +153,7 @@
       if (page) page.fitCanvas();
     }
     if (hidden) return;
+    UseOnScreenKeys(/taken over/.test(text));
     words.textContent = text;
     mark.style.left = (Math.max(0, Math.min(1, position)) * 100) + "%";
     if (runs !== shownRuns) {

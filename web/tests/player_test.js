@@ -188,12 +188,18 @@ async function Main() {
 
     // Taken over at 10 s with the button, flown on, ended; the download is one session.
     const page = await OpenRecording(browser, base, fromPage);
-    await page.keyboard.press("Space");
-    await page.keyboard.press("Home");
-    await button(page, "on");
+    // Through the on-screen keys this time: they offer the player's keys while it plays.
+    await page.evaluate(() => window.zekTouchKeys.show(true));
+    const touch = (name) => page.click("#touch-keys button[aria-label=\"" + name + "\"]");
+    await touch("Pause and play");
+    await touch("To the start");
+    await touch("10 seconds on");
     await Until(page, /^0:00:10\.0 .*paused/, "taken over: at 10 s");
-    await button(page, "take-over");
+    await touch("Take the controls from this moment");
     await Until(page, /taken over/, "taken over");
+    // The trainer's own keys again on the screen.
+    if (await page.locator("#touch-keys button[aria-label=\"Take the controls from this moment\"]").count() !== 0)
+      Fail("taken over: the on-screen keys still offer the player's keys");
     await page.keyboard.press("h");
     await page.waitForTimeout(300);
     await page.keyboard.type("045");

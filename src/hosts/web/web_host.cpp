@@ -87,9 +87,11 @@ void WebHost::ShowBar() {
 }
 
 void WebHost::Wait(const WaitRequest& request) {
-  if (!keysTold_ || request.keys != keysShown_) {
-    PageAwaiting(KeysWantedName(request.keys));
-    keysShown_ = request.keys;
+  // While a replay plays, the trainer takes no keys: the on-screen keys offer none.
+  const KeysWanted wanted = keyHandler_ ? KeysWanted::None : request.keys;
+  if (!keysTold_ || wanted != keysShown_) {
+    PageAwaiting(KeysWantedName(wanted));
+    keysShown_ = wanted;
     keysTold_ = true;
   }
   ShowBar();
