@@ -150,16 +150,6 @@ void ShowExercise(const Exercise& exercise) {
   if (!exercise.notes.empty()) std::fprintf(stderr, "%s\n", exercise.notes.c_str());
 }
 
-// The folder of the running executable, "" when the system does not say.
-std::string ExecutableFolder() {
-  std::vector<char> path(4096);
-  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
-  if (length <= 0) return "";
-  std::string whole(path.data(), static_cast<std::size_t>(length));
-  const std::size_t slash = whole.rfind('/');
-  return slash == std::string::npos ? std::string() : whole.substr(0, slash);
-}
-
 // zek --course OUT.zip EXERCISE...: every exercise read as --exercise reads
 // it, the page from --page or where make install put it, then the zip.
 int WriteCourse(const Options& options) {
@@ -177,9 +167,10 @@ int WriteCourse(const Options& options) {
   if (options.page) {
     page = *options.page;
   } else {
-    const std::string folder = ExecutableFolder();
-    page = folder.empty() ? std::string("share/zek/web")
-                          : std::filesystem::path(folder + "/../share/zek/web").lexically_normal().string();
+    // Where make install puts the page: share/zek/web beside the program's bin folder.
+    std::error_code failure;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failure);
+    page = (self.parent_path() / "../share/zek/web").lexically_normal().string();
   }
   std::vector<PackageFile> files;
   std::string error;

@@ -65,7 +65,7 @@ cp "$source_dir/web/index.html" "$source_dir/web/board.html" "$source_dir/web/bo
 # browser would fetch); the sources keep them. No script of the page has a
 # template literal, so a line that starts with // is always a comment.
 without_comments() { sed -E '/^[[:space:]]*\/\/.*$/d' "$1"; }
-for script in page.js touch_keys.js offline.js class_link.js player.js; do
+for script in page.js touch_keys.js offline.js class_link.js player.js lms.js; do
   without_comments "$source_dir/web/$script" >"$site/$script"
 done
 # The icon's sizes that an installed page asks for.
@@ -79,7 +79,7 @@ for size in 192 512; do
 done
 # The service worker: the site's files and a version that changes with any of
 # them, followed by its code, so that a new build replaces the old site.
-files=(index.html page.js touch_keys.js offline.js class_link.js player.js manifest.webmanifest zek.svg zek-192.png zek-512.png zek.js zek.wasm)
+files=(index.html page.js touch_keys.js offline.js class_link.js player.js lms.js manifest.webmanifest zek.svg zek-192.png zek-512.png zek.js zek.wasm)
 version=$(cd "$site" && cat "${files[@]}" "$source_dir/web/service_worker.js" | sha256sum | cut -c1-16)
 {
   echo "const siteVersion = \"$version\";"

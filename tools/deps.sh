@@ -45,6 +45,7 @@ needs=(
   "test   python3-debian     /usr/lib/python3/dist-packages/debian/copyright.py reads the package's copyright file as Debian does"
   "test   poppler-utils      /usr/bin/pdftoppm                            renders the printed class debrief (PDF) to pictures"
   "test   appstream          /usr/bin/appstreamcli                        validates the AppStream metainfo"
+  "test   unzip              /usr/bin/unzip                               opens the course packages the tests write"
   "test   libxml2-utils      /usr/bin/xmllint                             validates the course packages' cmi5.xml and imsmanifest.xml"
   "test   mandoc             /usr/bin/mandoc                              checks the man page"
   "bench  libbenchmark-dev   /usr/include/benchmark/benchmark.h           the benchmarks (Google Benchmark)"

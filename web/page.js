@@ -74,7 +74,9 @@
   function ReadQuery() {
     const parts = window.location.search.replace(/^\?/, "").split("&");
     const isAspect = (part) => /^aspect=/i.test(part);
-    return { rest: parts.filter((part) => !isAspect(part)).join("&"),
+    // LMS hook: the launch parameters of a learning management system (lms.js) are its own.
+    const isLms = (part) => window.zekLms !== undefined && window.zekLms.isLaunchPart(part);
+    return { rest: parts.filter((part) => !isAspect(part) && !isLms(part)).join("&"),
              aspects: parts.filter(isAspect).map((part) => DecodeQueryPart(part.slice(7))) };
   }
   const query = ReadQuery();
@@ -549,6 +551,7 @@
 
   function Ended(code, reason) {
     programEnded = true;
+    if (window.zekLms) window.zekLms.sessionEnded();  // LMS hook: the session's end
     if (testSession) {
       testSession.status = code;
       testSession.error = reason;
@@ -586,6 +589,10 @@
     pressKey: QueueKey,
     fitCanvas: FitCanvas,
     classRun: function (run) { if (classLink) classLink.run(run); },  // class hook
+    // LMS hook: a run's figures when its report is shown, with the recording so far.
+    runReported: function (json) {
+      if (window.zekLms) window.zekLms.runReported(JSON.parse(json), recordingLines.join(""));
+    },
     // Player hooks (player.js): the recording to play instead of a live session, and the time bar.
     replayText: function () { return window.zekPlayer && !testSession ? window.zekPlayer.recording() : ""; },
     playerBar: function (text, position, runs) { if (window.zekPlayer) window.zekPlayer.bar(text, position, runs); },

@@ -15,6 +15,7 @@
 #include "hosts/web/page_bridge.h"
 #include "hosts/web/page_class.h"
 #include "hosts/web/page_recording.h"
+#include "hosts/web/page_run_report.h"
 #include "hosts/web/web_host.h"
 #include "hosts/web/web_test_session.h"
 
@@ -101,11 +102,15 @@ int RunOnPage() {
   static WebHost host;
   static RecordingWriter recording(&PageRecordLine, nullptr);
   static PageDebriefMaps debriefMaps;
-  static PageClassWatch classWatch;  // the run under way, for a class server (web/class_link.js)
+  static PageClassWatch classWatch;
+  // Each run's figures, for the page to report to a learning management system (web/lms.js).
+  static PageRunReports runReports;  // the run under way, for a class server (web/class_link.js)
   Session().student = PageStudentName();
   AddRunWatcher(debriefMaps);
   AddRunWatcher(classWatch);
+  AddRunWatcher(runReports);
   RunRecordedProgramOn(host, recording);
+  RemoveRunWatcher(runReports);
   RemoveRunWatcher(classWatch);
   RemoveRunWatcher(debriefMaps);
   PageEnded(0, "");
