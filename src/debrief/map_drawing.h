@@ -42,7 +42,6 @@ class MapProjection {
   double X(double eastNm) const;
   double Y(double northNm) const;
   double UnitsPerNm() const { return unitsPerNm_; }
-  const MapBox& Box() const { return box_; }
 
  private:
   MapBox box_;

@@ -71,12 +71,6 @@ WorldPoint FrameToWorld(double screenAngle, FramePoint point) {
   return {point.o * c + point.a * s, point.o * s - point.a * c};
 }
 
-FramePoint WorldToFrame(double screenAngle, WorldPoint point) {
-  const double angle = Radians(screenAngle);
-  const double c = std::cos(angle), s = std::sin(angle);
-  return {point.x * s - point.y * c, point.x * c + point.y * s};
-}
-
 void DrawWorldLine(WorldPoint from, WorldPoint to, int colour) {
   DrawLine(from.x, from.y, to.x, to.y, colour);
 }

@@ -37,8 +37,6 @@ WorldPoint PolarPoint(double screenAngle, double radius, double offset = 0);
 
 // The frame point (a, o) of a figure standing at screenAngle.
 WorldPoint FrameToWorld(double screenAngle, FramePoint point);
-// The inverse: where a world point lies in the frame of a figure at screenAngle.
-FramePoint WorldToFrame(double screenAngle, WorldPoint point);
 
 void DrawWorldLine(WorldPoint from, WorldPoint to, int colour);
 void DrawFrameLine(double screenAngle, FramePoint from, FramePoint to, int colour);

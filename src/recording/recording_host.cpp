@@ -71,6 +71,13 @@ bool RecordingFile::Open(const std::string& path, std::string& error) {
   return true;
 }
 
+void RecordingFile::RemoveIfEmpty() {
+  if (file_ < 0 || written_ > 0) return;
+  ::close(file_);
+  file_ = -1;
+  ::unlink(path_.c_str());
+}
+
 RecordingFile::~RecordingFile() {
   if (file_ >= 0) ::close(file_);
 }

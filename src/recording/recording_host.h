@@ -50,6 +50,9 @@ class RecordingFile {
   void Line(std::string_view line) { Write(this, line); }
   // "" when every line was written, else what went wrong.
   const std::string& WriteError() const { return writeError_; }
+  // Closes and removes the file when nothing was written to it: the session
+  // never started (the window was closed on a page before it).
+  void RemoveIfEmpty();
 
  private:
   static void Write(void* context, std::string_view line);

@@ -24,9 +24,6 @@ TEST(InstrumentFrame, FramePointsTurnWithTheFigure) {
     const WorldPoint world = FrameToWorld(t.screenAngle, {t.a, t.o});
     EXPECT_NEAR(world.x, t.x, 1e-9);
     EXPECT_NEAR(world.y, t.y, 1e-9);
-    const FramePoint back = WorldToFrame(t.screenAngle, world);
-    EXPECT_NEAR(back.a, t.a, 1e-9);
-    EXPECT_NEAR(back.o, t.o, 1e-9);
     // A polar point is the frame point on the figure's axis, turned by its offset.
     const WorldPoint polar = PolarPoint(t.screenAngle - 90, t.o, 90);
     const WorldPoint onAxis = FrameToWorld(t.screenAngle, {0, t.o});

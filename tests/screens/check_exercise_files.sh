@@ -133,6 +133,12 @@ printf 'text list.txt\ntype 7\\n\ntype 2\\n\n%s' "$(cat fly.script)" >choose.scr
 [ "$(wc -l <chosen.csv)" -eq 2 ] && sed -n 2p chosen.csv | grep -q ',Fix to fix in a crosswind,420,1,090/30,180/60,270/30,' ||
   fail "the chosen exercise was not flown: $(cat chosen.csv)"
 
+# A script that ends on the list leaves no recording: no session was flown.
+printf 'wait 1\n' >list-only.script
+"$zek" --headless --script list-only.script --exercise handouts --record list-only.zekrec >/dev/null 2>&1 ||
+  fail "a script ending on the list of exercises ended with status $?"
+[ ! -e list-only.zekrec ] || fail "a session ended on the list of exercises left a recording"
+
 # A recording of a session flown with an exercise carries it: the replay needs no file.
 cp "$examples/crosswind.toml" handed-out.toml
 printf 'wait 4.5\ntype abcd\nwait 0.5\nscreen menu.png\ntype 12\\n\nwait 600\nscreen report.png\nkey ENTER\nwait 1\nkey ENTER\nwait 1\ntype n\\n\n' >record.script

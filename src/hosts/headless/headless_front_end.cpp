@@ -98,6 +98,8 @@ int RunHeadless(const std::string& scriptPath, double clockStart, const std::str
     RunProgramOn(host);
   } else if (chosen) {
     RunRecordedProgramOn(host, recording.Writer());
+  } else {
+    recording.RemoveIfEmpty();  // the script ended on the list: no session to replay
   }
   if (!host.CaptureError().empty()) {
     std::fprintf(stderr, "zek: %s\n", host.CaptureError().c_str());

@@ -243,7 +243,10 @@ int RunWindow(bool fullscreen, ShownAspect aspect, const std::string& recordPath
     return failedToOpen;
   }
   return InWindow(fullscreen, aspect, 0, [&](SdlHost& host) {
-    if (!ShowExerciseBeforeSession(host)) return 0;
+    if (!ShowExerciseBeforeSession(host)) {
+      recording.RemoveIfEmpty();  // closed before the session: nothing to replay
+      return 0;
+    }
     if (recordPath.empty()) {
       RunProgramOn(host);
       return 0;
