@@ -38,6 +38,7 @@
 #include <netinet/in.h>
 #include <pthread.h>
 #include <sys/random.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1317,6 +1318,25 @@ void ClassServer::Board(const std::vector<std::string>& parts, const httplib::Re
   Refuse(res, 404, "no such request");
 }
 
+// The HTTP library listens with a backlog of 5 connections: a class whose
+// pages all send at once would see connections dropped and tried again a
+// second later. The listening socket on port gets the system's largest.
+void WidenListenBacklog(int port) {
+  std::error_code failure;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", failure)) {
+    const int fd = std::atoi(entry.path().filename().c_str());
+    int listening = 0;
+    socklen_t size = sizeof listening;
+    if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || listening == 0) continue;
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) continue;
+    const int bound = address.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port)
+                                                    : ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+    if (bound == port) ::listen(fd, SOMAXCONN);
+  }
+}
+
 // ---- Running ----
 
 int ClassServer::Run() {
@@ -1371,6 +1391,7 @@ int ClassServer::Run() {
                  ShownText(options_.listen).c_str(), std::strerror(errno));
     return 2;
   }
+  WidenListenBacklog(port);
   PrintAddresses(port);
 
   std::thread replays([this] { ReplayLoop(); });

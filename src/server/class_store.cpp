@@ -58,6 +58,18 @@ class Statement {
 
 std::string StoreError(sqlite3* db) { return std::string("the class store: ") + sqlite3_errmsg(db); }
 
+// Runs one statement that writes, its parameters bound in order; false with
+// the store's error.
+template <typename... Values>
+bool WriteOnce(sqlite3* db, const char* sql, std::string& error, const Values&... values) {
+  Statement statement(db, sql);
+  int at = 0;
+  (statement.Bind(++at, values), ...);
+  if (statement.Ok() && statement.Step() == SQLITE_DONE) return true;
+  error = StoreError(db);
+  return false;
+}
+
 }  // namespace
 
 bool IsClassFolder(const std::string& folder) {
@@ -120,12 +132,8 @@ std::string ClassStore::Setting(const std::string& key) {
 
 bool ClassStore::SetSetting(const std::string& key, const std::string& value, std::string& error) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Statement upsert(db_, "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2;");
-  upsert.Bind(1, key);
-  upsert.Bind(2, value);
-  if (upsert.Ok() && upsert.Step() == SQLITE_DONE) return true;
-  error = StoreError(db_);
-  return false;
+  return WriteOnce(db_, "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2;",
+                   error, key, value);
 }
 
 std::vector<StoredStudent> ClassStore::Students() {
@@ -139,26 +147,16 @@ std::vector<StoredStudent> ClassStore::Students() {
 
 bool ClassStore::AddStudent(StoredStudent& student, std::string& error) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Statement insert(db_, "INSERT INTO students (key, name, joined) VALUES (?1, ?2, ?3);");
-  insert.Bind(1, student.key);
-  insert.Bind(2, student.name);
-  insert.Bind(3, student.joined);
-  if (!insert.Ok() || insert.Step() != SQLITE_DONE) {
-    error = StoreError(db_);
+  if (!WriteOnce(db_, "INSERT INTO students (key, name, joined) VALUES (?1, ?2, ?3);", error, student.key, student.name,
+                 student.joined))
     return false;
-  }
   student.id = sqlite3_last_insert_rowid(db_);
   return true;
 }
 
 bool ClassStore::RenameStudent(std::int64_t id, const std::string& name, std::string& error) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Statement update(db_, "UPDATE students SET name = ?2 WHERE id = ?1;");
-  update.Bind(1, id);
-  update.Bind(2, name);
-  if (update.Ok() && update.Step() == SQLITE_DONE) return true;
-  error = StoreError(db_);
-  return false;
+  return WriteOnce(db_, "UPDATE students SET name = ?2 WHERE id = ?1;", error, id, name);
 }
 
 std::vector<StoredSession> ClassStore::Sessions() {
@@ -178,16 +176,11 @@ std::vector<StoredSession> ClassStore::Sessions() {
 
 bool ClassStore::AddSession(StoredSession& session, std::string& error) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Statement insert(db_,
-                   "INSERT INTO sessions (student, key, started, next_line, crc, bytes, ended) "
-                   "VALUES (?1, ?2, ?3, 1, 0, 0, 0);");
-  insert.Bind(1, session.student);
-  insert.Bind(2, session.key);
-  insert.Bind(3, session.started);
-  if (!insert.Ok() || insert.Step() != SQLITE_DONE) {
-    error = StoreError(db_);
+  if (!WriteOnce(db_,
+                 "INSERT INTO sessions (student, key, started, next_line, crc, bytes, ended) "
+                 "VALUES (?1, ?2, ?3, 1, 0, 0, 0);",
+                 error, session.student, session.key, session.started))
     return false;
-  }
   session.id = sqlite3_last_insert_rowid(db_);
   session.chain = LineChain{};
   return true;
@@ -241,16 +234,10 @@ std::string ClassStore::RecordingText(std::int64_t session) {
 bool ClassStore::KeepPageResult(std::int64_t session, int run, const std::string& row, bool complete,
                                 std::string& error) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Statement upsert(db_,
+  return WriteOnce(db_,
                    "INSERT INTO page_results (session, run, row, complete) VALUES (?1, ?2, ?3, ?4) "
-                   "ON CONFLICT(session, run) DO UPDATE SET row = ?3, complete = ?4;");
-  upsert.Bind(1, session);
-  upsert.Bind(2, run);
-  upsert.Bind(3, row);
-  upsert.Bind(4, complete ? 1 : 0);
-  if (upsert.Ok() && upsert.Step() == SQLITE_DONE) return true;
-  error = StoreError(db_);
-  return false;
+                   "ON CONFLICT(session, run) DO UPDATE SET row = ?3, complete = ?4;",
+                   error, session, static_cast<std::int64_t>(run), row, static_cast<std::int64_t>(complete ? 1 : 0));
 }
 
 std::vector<StoredExercise> ClassStore::Exercises() {
