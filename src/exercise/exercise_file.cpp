@@ -316,15 +316,22 @@ class KeyReader {
     return true;
   }
 
+  // A whole or decimal number; false for any other type.
+  static bool NumberOf(const toml::node& node, double& value) {
+    if (const auto* whole = node.as_integer()) {
+      value = static_cast<double>(whole->get());
+      return true;
+    }
+    if (const auto* real = node.as_floating_point()) {
+      value = real->get();
+      return true;
+    }
+    return false;
+  }
+
   bool ReadSlew(const toml::node& node) {
     double slew = 0;
-    if (const auto* whole = node.as_integer()) {
-      slew = static_cast<double>(whole->get());
-    } else if (const auto* real = node.as_floating_point()) {
-      slew = real->get();
-    } else {
-      return WrongType(node, "a number, 0.1 to 9.9");
-    }
+    if (!NumberOf(node, slew)) return WrongType(node, "a number, 0.1 to 9.9");
     // As the slew editor compares: the answer as the program holds it.
     const auto held = static_cast<float>(std::clamp(slew, -1e30, 1e30));
     if (!std::isfinite(slew) || held < lowestSlewRatio || held > highestSlewRatio)
@@ -336,13 +343,7 @@ class KeyReader {
   // The miss a run may have and still pass: any distance above zero.
   bool ReadPassDistance(const toml::node& node) {
     double nm = 0;
-    if (const auto* whole = node.as_integer()) {
-      nm = static_cast<double>(whole->get());
-    } else if (const auto* real = node.as_floating_point()) {
-      nm = real->get();
-    } else {
-      return WrongType(node, "a number of nautical miles above 0 (such as 2.5)");
-    }
+    if (!NumberOf(node, nm)) return WrongType(node, "a number of nautical miles above 0 (such as 2.5)");
     if (!std::isfinite(nm) || nm <= 0 || nm > highestPassDistance)
       return Refuse(node, "the pass distance is above 0 and at most 999.99 nautical miles");
     exercise_.passNm = static_cast<float>(nm);
