@@ -14,6 +14,12 @@
 // a server started again, carries on from where the server stands. Lines of
 // earlier sessions the server has not got (a page closed while offline) are
 // sent at the next visit. The status beside the name says how far it is.
+//
+// A class with several exercises: after the name, the student chooses one by
+// title. The list keeps the instructor's order; the exercise the instructor
+// chose on the board for the next runs is selected and marked, so Enter flies
+// it. The choice opens the page on that exercise (as the exercise's link does),
+// and the page so opened starts without asking again; a reload asks again.
 "use strict";
 
 (function () {
@@ -332,13 +338,18 @@
   function NameOf(text) { return text.replace(/[\x00-\x1f\x7f]/g, " ").replace(/\s+/g, " ").trim().slice(0, 100); }
 
   let joinForm = null;
-  function AskName(start) {
+  function Overlay(id) {
     const form = document.createElement("form");
-    form.id = "class-join";
+    form.id = id;
     Object.assign(form.style, { position: "fixed", inset: "0", display: "flex", flexDirection: "column",
                                 alignItems: "center", justifyContent: "center", gap: "0.8em",
                                 background: "rgba(16,16,16,0.94)", color: "#e0e0e0", font: "16px system-ui, sans-serif",
                                 zIndex: "10" });
+    return form;
+  }
+
+  function AskName(then) {
+    const form = Overlay("class-join");
     const title = document.createElement("h2");
     title.textContent = "Join the class";
     const label = document.createElement("label");
@@ -367,11 +378,78 @@
       Put(prefix + "name", name);
       form.remove();
       joinForm = null;
-      Started(start);
+      then();
     });
     joinForm = form;
     document.body.appendChild(form);
     field.focus();
+  }
+
+  // With several exercises in the class, the student chooses one; then() flies
+  // the page's own exercise (one exercise, the list out of reach, or this page
+  // opened by the choice).
+  const pickedKey = prefix + "picked";
+  async function ChooseExercise(then) {
+    try {
+      if (window.sessionStorage.getItem(pickedKey) !== null) {
+        window.sessionStorage.removeItem(pickedKey);
+        return then();
+      }
+    } catch (unavailable) {
+      return then();  // the choice could not be kept across the page it opens
+    }
+    let list = null;
+    try {
+      const response = await fetch(api + "exercises", { cache: "no-store", credentials: "omit" });
+      if (response.ok) list = await response.json();
+    } catch (unreachable) {
+      list = null;
+    }
+    const exercises = list && Array.isArray(list.exercises) ? list.exercises : [];
+    if (exercises.length < 2) return then();
+    const form = Overlay("class-exercise");
+    const title = document.createElement("h2");
+    title.textContent = "Choose the exercise";
+    const choices = document.createElement("div");
+    Object.assign(choices.style, { display: "flex", flexDirection: "column", gap: "0.4em" });
+    const options = exercises.map((exercise) => ({ title: String(exercise.title), link: String(exercise.link) }));
+    const chosen = Number.isInteger(list.chosen) ? list.chosen : -1;
+    // Random exercises are the instructor's choice too: offered when chosen.
+    if (chosen < 0) options.unshift({ title: "Random exercises", link: "", random: true });
+    const selected = chosen < 0 ? 0 : Math.min(chosen, options.length - 1);
+    const radios = options.map((option, index) => {
+      const label = document.createElement("label");
+      const radio = document.createElement("input");
+      radio.type = "radio";
+      radio.name = "class-exercise";
+      radio.value = String(index);
+      radio.checked = index === selected;
+      label.append(radio, " " + option.title + (index === selected ? " (the instructor's choice)" : ""));
+      choices.append(label);
+      return radio;
+    });
+    const button = document.createElement("button");
+    button.type = "submit";
+    button.textContent = "Fly";
+    Object.assign(button.style, { font: "inherit", padding: "2px 12px", alignSelf: "center" });
+    form.append(title, choices, button);
+    form.addEventListener("submit", function (event) {
+      event.preventDefault();
+      const radio = radios.find((r) => r.checked) || radios[selected];
+      const option = options[Number(radio.value)];
+      if (!/^(\?exercise=[^#]*)?$/.test(option.link)) return;  // only this page, on one of the class's exercises
+      try {
+        window.sessionStorage.setItem(pickedKey, "1");
+      } catch (unavailable) {
+        form.remove();
+        joinForm = null;
+        return then();
+      }
+      window.location.assign("/j/" + code + "/" + option.link);
+    });
+    joinForm = form;
+    document.body.appendChild(form);
+    radios[selected].focus();
   }
 
   // The name goes into the page's student field before the trainer reads it.
@@ -411,8 +489,10 @@
       const status = document.getElementById("status");
       if (status && status.parentNode) status.parentNode.insertBefore(statusLine, status.nextSibling);
       Tidy();
-      if (name) Started(start);
-      else AskName(start);
+      const fly = function () { Started(start); };
+      const choose = function () { ChooseExercise(fly); };
+      if (name) choose();
+      else AskName(choose);
     },
     line: function (line) {
       KeepLine(line);

@@ -3,6 +3,7 @@
 // Addresses:
 //   /j/CODE/...            the students' page and API, CODE the class's join code
 //     GET  /j/CODE/        the web page (sent on to ?exercise=... of the class's exercise)
+//     GET  /j/CODE/api/exercises  the class's exercises: {exercises: [{title, link}], chosen}
 //     POST /j/CODE/api/join     {student, name}
 //     POST /j/CODE/api/lines    {student, session, first, lines}: recording lines from line `first` on
 //     POST /j/CODE/api/result   {student, session, run, row, complete}: a run's row as the page made it
@@ -365,6 +366,8 @@ class ClassServer {
   void WrongSecret(const std::string& address);
   void RefillTokens(LiveStudent& student);
   std::string ExerciseQuery();
+  std::string ExerciseQuery(std::size_t index);
+  void Exercises(httplib::Response& res);
   void Changed();
   void PrintAddresses(int port);
 
@@ -375,6 +378,7 @@ class ClassServer {
   std::map<std::string, std::string> page_;  // the page's files by name
   std::map<std::string, std::string> policies_;  // CSP of its HTML files
   std::vector<StoredExercise> exercises_;
+  std::vector<std::string> exerciseTitles_;  // the exercises' titles, as the students choose among them
   httplib::Server http_;
 
   std::mutex mutex_;  // everything below
@@ -476,6 +480,12 @@ bool ClassServer::Prepare(std::string& error) {
     if (!store_.ReplaceExercises(given, error)) return false;
   }
   exercises_ = store_.Exercises();
+  for (const StoredExercise& stored : exercises_) {
+    Exercise exercise;
+    std::string unread;
+    const bool read = ReadExercise(stored.text, stored.name, exercise, unread);
+    exerciseTitles_.push_back(read && !exercise.title.empty() ? exercise.title : stored.name);
+  }
 
   // The join code and the board's token are kept with the class: a server
   // started again after a crash or a reboot keeps the addresses the pages and
@@ -741,7 +751,26 @@ void ClassServer::Route(const httplib::Request& req, httplib::Response& res) {
 
 std::string ClassServer::ExerciseQuery() {
   if (exercise_ < 0) return "";
-  return "?exercise=" + httplib::detail::encode_query_param(exercises_[exercise_].text);
+  return ExerciseQuery(static_cast<std::size_t>(exercise_));
+}
+
+std::string ClassServer::ExerciseQuery(std::size_t index) {
+  return "?exercise=" + httplib::detail::encode_query_param(exercises_[index].text);
+}
+
+// The students choose among the class's exercises by title; each comes with
+// the query that opens the page on it, and `chosen` is the board's choice for
+// the next runs (-1: none, random exercises).
+void ClassServer::Exercises(httplib::Response& res) {
+  Json list = Json::array();
+  for (std::size_t i = 0; i < exercises_.size(); ++i)
+    list.push_back({{"title", exerciseTitles_[i]}, {"link", ExerciseQuery(i)}});
+  int chosen = -1;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    chosen = exercise_;
+  }
+  Answer(res, 200, {{"exercises", list}, {"chosen", chosen}});
 }
 
 void ClassServer::ServePageFile(const std::string& name, const httplib::Request& req, httplib::Response& res) {
@@ -770,6 +799,7 @@ void ClassServer::Student(const std::vector<std::string>& parts, const httplib::
     res.set_header("Location", "/j/" + code_ + "/");
     return;
   }
+  if (req.method == "GET" && parts.size() == 4 && parts[2] == "api" && parts[3] == "exercises") return Exercises(res);
   if (req.method == "GET") {
     if (parts.size() != 3) return Refuse(res, 404, "no such file");
     std::string name = parts[2].empty() ? "index.html" : parts[2];

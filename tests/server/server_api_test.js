@@ -181,6 +181,33 @@ async function main() {
         "--debrief of the class folder differs:\n" + classResults);
   const site = fs.readFileSync(path.join(classDebrief, "index.html"), "utf8");
   Check(!site.includes("<script>alert"), "a student's markup reached the debrief page unescaped");
+
+  // ---- A class of several exercises: the students choose among them by title ----
+  const straight = fs.readFileSync(path.join(__dirname, "..", "..", "examples", "straight.toml"), "utf8");
+  const titled = straight.replace(/^title = .*$/m, 'title = "<b>Arc & \\"entry\\"</b> 50%"');
+  fs.writeFileSync(path.join(work, "first.toml"), straight);
+  fs.writeFileSync(path.join(work, "second.toml"), titled);
+  server = await S.StartServer(zek, path.join(work, "class-two"),
+                               ["--page", page, "--exercise", path.join(work, "first.toml"), "--exercise", path.join(work, "second.toml")]);
+  const listed = await S.Request(server.port, "GET", "/j/" + server.code + "/api/exercises");
+  const list = listed.status === 200 ? S.Json(listed) : {};
+  Check(JSON.stringify((list.exercises || []).map((e) => e.title)) === JSON.stringify(["Straight fix to fix", '<b>Arc & "entry"</b> 50%']) &&
+        list.chosen === 0, "the class's exercises are not listed by title: " + listed.status + " " + listed.body);
+  // Each link opens the page on its exercise's own text.
+  for (const [i, text] of [straight, titled].entries()) {
+    const link = (list.exercises || [])[i] ? list.exercises[i].link : "";
+    Check(link.startsWith("?exercise=") && decodeURIComponent(link.slice(10)) === text, "exercise " + i + "'s link: " + link.slice(0, 80));
+  }
+  Check((await S.Request(server.port, "GET", "/j/zzzzzz/api/exercises")).status === 403, "the exercises were listed without the join code");
+  // The board's choice is the one the list names, and the bare address opens it.
+  const choose = await S.Request(server.port, "POST", "/b/" + server.token + "/exercise", { exercise: 1 });
+  Check(choose.status === 200, "the board could not choose the second exercise: " + choose.body);
+  const relisted = S.Json(await S.Request(server.port, "GET", "/j/" + server.code + "/api/exercises"));
+  const bare = await S.Request(server.port, "GET", "/j/" + server.code + "/");
+  Check(relisted.chosen === 1 && bare.status === 303 && bare.headers.location === "/j/" + server.code + "/" + relisted.exercises[1].link,
+        "the board's choice and the list disagree: " + relisted.chosen + " " + bare.status + " " + bare.headers.location);
+  await S.StopServer(server, "SIGTERM");
+
   if (process.exitCode) console.error(server.output());
   else console.log("server API: every check passed (" + cases.length + " bad requests)");
 }
