@@ -406,14 +406,28 @@
       list = null;
     }
     const exercises = list && Array.isArray(list.exercises) ? list.exercises : [];
-    if (exercises.length < 2) return then();
+    const chosen = list && Number.isInteger(list.chosen) ? list.chosen : -1;
+    function Open(link) {
+      if (!/^(\?exercise=[^#]*)?$/.test(link)) return then();  // only this page, on one of the class's exercises
+      try {
+        window.sessionStorage.setItem(pickedKey, "1");
+      } catch (unavailable) {
+        return then();
+      }
+      window.location.assign("/j/" + code + "/" + link);
+    }
+    if (exercises.length < 2) {
+      // The bare address answered by the page's service worker comes without
+      // the class's exercise: open it as the server would have.
+      if (window.location.search === "" && chosen >= 0 && exercises[chosen]) return Open(String(exercises[chosen].link));
+      return then();
+    }
     const form = Overlay("class-exercise");
     const title = document.createElement("h2");
     title.textContent = "Choose the exercise";
     const choices = document.createElement("div");
     Object.assign(choices.style, { display: "flex", flexDirection: "column", gap: "0.4em" });
     const options = exercises.map((exercise) => ({ title: String(exercise.title), link: String(exercise.link) }));
-    const chosen = Number.isInteger(list.chosen) ? list.chosen : -1;
     // Random exercises are the instructor's choice too: offered when chosen.
     if (chosen < 0) options.unshift({ title: "Random exercises", link: "", random: true });
     const selected = chosen < 0 ? 0 : Math.min(chosen, options.length - 1);
@@ -436,16 +450,9 @@
     form.addEventListener("submit", function (event) {
       event.preventDefault();
       const radio = radios.find((r) => r.checked) || radios[selected];
-      const option = options[Number(radio.value)];
-      if (!/^(\?exercise=[^#]*)?$/.test(option.link)) return;  // only this page, on one of the class's exercises
-      try {
-        window.sessionStorage.setItem(pickedKey, "1");
-      } catch (unavailable) {
-        form.remove();
-        joinForm = null;
-        return then();
-      }
-      window.location.assign("/j/" + code + "/" + option.link);
+      form.remove();
+      joinForm = null;
+      Open(options[Number(radio.value)].link);
     });
     joinForm = form;
     document.body.appendChild(form);

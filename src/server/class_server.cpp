@@ -2,7 +2,7 @@
 //
 // Addresses:
 //   /j/CODE/...            the students' page and API, CODE the class's join code
-//     GET  /j/CODE/        the web page (sent on to ?exercise=... of the class's exercise)
+//     GET  /j/CODE/        the web page (sent on to ?exercise=... of the class's exercise; index.html is not)
 //     GET  /j/CODE/api/exercises  the class's exercises: {exercises: [{title, link}], chosen}
 //     POST /j/CODE/api/join     {student, name}
 //     POST /j/CODE/api/lines    {student, session, first, lines}: recording lines from line `first` on
@@ -803,7 +803,9 @@ void ClassServer::Student(const std::vector<std::string>& parts, const httplib::
   if (req.method == "GET") {
     if (parts.size() != 3) return Refuse(res, 404, "no such file");
     std::string name = parts[2].empty() ? "index.html" : parts[2];
-    if (name == "index.html" && req.params.empty() && req.target.find('?') == std::string::npos) {
+    // Only the bare address is sent on: index.html itself is the page, as the
+    // page's service worker keeps it (a kept redirect would fail every later visit).
+    if (parts[2].empty() && req.params.empty() && req.target.find('?') == std::string::npos) {
       std::lock_guard<std::mutex> lock(mutex_);
       const std::string query = ExerciseQuery();
       if (!query.empty()) {

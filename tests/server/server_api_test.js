@@ -206,6 +206,9 @@ async function main() {
   const bare = await S.Request(server.port, "GET", "/j/" + server.code + "/");
   Check(relisted.chosen === 1 && bare.status === 303 && bare.headers.location === "/j/" + server.code + "/" + relisted.exercises[1].link,
         "the board's choice and the list disagree: " + relisted.chosen + " " + bare.status + " " + bare.headers.location);
+  // index.html itself is the page, never sent on: the page's service worker keeps it.
+  const named = await S.Request(server.port, "GET", "/j/" + server.code + "/index.html");
+  Check(named.status === 200 && /src="page\.js"/.test(named.body.toString()), "index.html is not the page when an exercise is chosen: " + named.status);
   await S.StopServer(server, "SIGTERM");
 
   if (process.exitCode) console.error(server.output());

@@ -136,6 +136,52 @@ async function JoinAndFly(browser, base, name, answers) {
   return { context, page, problems, flight, name };
 }
 
+// A class of two exercises: after the name the page lists them by title (the
+// board's choice selected), a title with markup shown as text; the student's
+// choice opens the page on that exercise, which then starts without asking again.
+async function ChooseExercise(browser) {
+  const straight = fs.readFileSync(path.join(__dirname, "..", "..", "examples", "straight.toml"), "utf8");
+  const titled = straight.replace(/^title = .*$/m, "title = \"<img src=x onerror='window.zekInjected = 3'> Second\"");
+  fs.writeFileSync(path.join(work, "first.toml"), straight);
+  fs.writeFileSync(path.join(work, "second.toml"), titled);
+  const server = await S.StartServer(zek, path.join(work, "class-two"), ["--page", site, "--exercise", path.join(work, "first.toml"),
+                                                                        "--exercise", path.join(work, "second.toml")]);
+  const base = server.base + "/j/" + server.code;
+  const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
+  const page = await context.newPage();
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(String(error)));
+  page.on("console", (message) => { if (/Content.Security.Policy/i.test(message.text())) problems.push(message.text()); });
+  await page.goto(base + "/");
+  await page.waitForSelector("#class-name");
+  await page.fill("#class-name", "Chooser");
+  await page.click("#class-join button");
+  await page.waitForSelector("#class-exercise");
+  const shown = await page.evaluate(() => ({
+    labels: Array.from(document.querySelectorAll("#class-exercise label"), (label) => label.textContent),
+    checked: Array.from(document.querySelectorAll("#class-exercise input"), (input) => input.checked),
+    images: document.querySelectorAll("#class-exercise img").length,
+  }));
+  Check(JSON.stringify(shown.labels) === JSON.stringify([" Straight fix to fix (the instructor's choice)",
+                                                         " <img src=x onerror='window.zekInjected = 3'> Second"]) &&
+        JSON.stringify(shown.checked) === JSON.stringify([true, false]) && shown.images === 0,
+        "the exercises are not offered by title, the board's choice selected: " + JSON.stringify(shown));
+  await page.check("#class-exercise input[value='1']");
+  await Promise.all([page.waitForNavigation(), page.click("#class-exercise button")]);
+  await page.waitForSelector("#class-status");
+  await Sleep(500);
+  const opened = await page.evaluate(() => ({
+    search: window.location.search, asked: document.getElementById("class-exercise") !== null,
+    student: (document.getElementById("student") || {}).value, injected: window.zekInjected,
+  }));
+  Check(opened.search.startsWith("?exercise=") && decodeURIComponent(opened.search.slice(10)) === titled && !opened.asked &&
+        opened.student === "Chooser" && opened.injected === undefined,
+        "the choice did not open the page on the second exercise: " + JSON.stringify(opened).slice(0, 300));
+  Check(problems.length === 0, "the page choosing its exercise: " + problems.join("; "));
+  await context.close();
+  await S.StopServer(server, "SIGTERM");
+}
+
 async function main() {
   fs.mkdirSync(work, { recursive: true });
   const folder = path.join(work, "class");
@@ -279,6 +325,7 @@ async function main() {
   Check(boardProblems.length === 0, "the board: " + boardProblems.join("; "));
   await board.screenshot({ path: path.join(work, "board.png") });
 
+  await ChooseExercise(browser);
   await browser.close();
   Check((await S.StopServer(server, "SIGINT")) === 0, "Ctrl-C did not stop the server cleanly");
   if (failures > 0) {
