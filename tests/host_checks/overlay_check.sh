@@ -5,23 +5,10 @@
 #   overlay_check.sh ZEK SOURCE_DIR BUILD_DIR
 set -euo pipefail
 
-if [ $# -ne 3 ]; then
-  echo "usage: overlay_check.sh ZEK SOURCE_DIR BUILD_DIR" >&2
-  exit 2
-fi
-zek=$(realpath "$1")
-source_dir=$(realpath "$2")
-packages="$(realpath "$3")/web/node"
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-chromium=$(command -v chromium || command -v chromium-browser || true)
-[ -n "$chromium" ] || fail "chromium is not installed (bash tools/deps.sh test installs it)"
-command -v node >/dev/null 2>&1 || fail "node is not installed (bash tools/deps.sh test installs it)"
-[ -d "$packages/node_modules" ] || fail "the npm packages are not in $packages: cmake --build BUILD_DIR --target page, or make build"
+# shellcheck source=../../tools/page_check.sh
+source "$(dirname "$0")/../../tools/page_check.sh"
+StartPageCheck overlay_check.sh "$@"
+NeedSite
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
