@@ -19,6 +19,9 @@
   let state = { students: [], joining: true, exercise: -1, exercises: [] };
   let header = [];
   let runRows = [];
+  let overlays = [];  // the finished runs on one clock, exercise by exercise (tracks.json)
+  let overlaysFor = "";  // the runs and exercise they were fetched for
+  let picked = false;  // the instructor chose an exercise to watch: kept while it has runs
 
   // A colour of its own for every student: hues a golden angle apart.
   function Colour(index) { return "hsl(" + ((index * 137.508) % 360).toFixed(1) + ", 85%, 62%)"; }
@@ -275,8 +278,49 @@
     ShowLegend();
     ShowControls();
     DrawMap();
+    FetchReplays();
     document.body.dataset.updates = String(Number(document.body.dataset.updates || 0) + 1);
   }
+
+  // The debrief's overlay player for the finished runs of one exercise: the
+  // exercise chosen for the next runs first, else the one the instructor picked.
+  const replays = document.getElementById("replays");
+  const replaySelect = document.getElementById("replay-exercise");
+  const replay = document.getElementById("replay");
+  function ShowReplay() {
+    replay.textContent = "";
+    const overlay = overlays[Number(replaySelect.value)];
+    if (!overlay || typeof window.zekOverlayPlayer !== "function") return;
+    const place = document.createElement("div");
+    place.className = "overlay-player";
+    place.id = overlay.id + "-player";
+    replay.append(place);
+    window.zekOverlayPlayer(overlay);
+  }
+  async function FetchReplays() {
+    const wanted = JSON.stringify(runRows) + "|" + state.exercise;
+    if (wanted === overlaysFor) return;
+    overlaysFor = wanted;
+    try {
+      const response = await fetch("tracks.json", { cache: "no-store" });
+      if (!response.ok) return;
+      const data = await response.json();
+      const previous = overlays[Number(replaySelect.value)];
+      overlays = Array.isArray(data.overlays) ? data.overlays : [];
+      let chosen = -1;
+      if (picked && previous) chosen = overlays.findIndex((o) => o.title === previous.title);
+      if (chosen < 0) chosen = overlays.findIndex((o) => o.title === data.current && data.current !== "");
+      if (chosen < 0 && previous) chosen = overlays.findIndex((o) => o.title === previous.title);
+      replaySelect.textContent = "";
+      overlays.forEach((overlay, index) => replaySelect.append(new Option(overlay.title, String(index))));
+      replaySelect.value = String(Math.max(0, chosen));
+      replays.hidden = overlays.length === 0;
+      ShowReplay();
+    } catch (unreachable) {
+      overlaysFor = "";
+    }
+  }
+  replaySelect.addEventListener("change", () => { picked = true; ShowReplay(); });
 
   function Connect() {
     const events = new EventSource("events");

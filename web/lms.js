@@ -16,6 +16,12 @@
 // back online); the page says in one line (#lms-status) what it could not do,
 // and the trainer flies on.
 //
+// The recording of the last run reported in a registration of a unit (the one
+// sent with that run's statement) stays in local storage (zek.lms.recording:
+// registration:activityId), whatever the record store answered. A launch in
+// cmi5's Review mode plays it with the page's player (player.js): the page
+// loads once more with it and sends only initialized and terminated.
+//
 // The page calls zekLms.isLaunchPart(part) to keep the launch parameters out
 // of the exercise and the command-line text, zekLms.runReported(run, recording)
 // when a run's report is shown (run: the program's figures of the run) and
@@ -142,6 +148,23 @@
     }
   }
 
+  // Results come first: with storage full, the recordings kept for Review
+  // (all but the one named) make room.
+  const recordingPrefix = "zek.lms.recording:";
+  function DropKeptRecordings(except) {
+    try {
+      const keys = [];
+      for (let i = 0; i < window.localStorage.length; ++i) {
+        const key = window.localStorage.key(i);
+        if (key.startsWith(recordingPrefix) && key !== except) keys.push(key);
+      }
+      for (const key of keys) window.localStorage.removeItem(key);
+      return keys.length > 0;
+    } catch (noStorage) {
+      return false;
+    }
+  }
+
   // ---- cmi5 ----
 
   function ReadLaunch() {
@@ -176,6 +199,7 @@
       problem: "",
     };
     const registrationKey = "zek.lms.registration:" + launch.registration + ":" + launch.activityId;
+    const recordingKey = recordingPrefix + launch.registration + ":" + launch.activityId;
 
     function Headers(extra) {
       return Object.assign({ "X-Experience-API-Version": xapiVersion, Authorization: "Basic " + unit.auth }, extra || {});
@@ -298,7 +322,7 @@
       }
       const outbox = Stored(outboxKey, []);
       outbox.push(item);
-      if (!Store(outboxKey, outbox)) {
+      if (!Store(outboxKey, outbox) && !(DropKeptRecordings("") && Store(outboxKey, outbox))) {
         // No room in storage: it goes in this page's memory, sent all the same.
         unit.memory = (unit.memory || []).concat([item]);
       }
@@ -398,8 +422,7 @@
     function SayOutbox() {
       const waiting = Outbox().length;
       if (unit.problem) return;
-      if (waiting === 0) Say(unit.launchData && unit.launchData.launchMode && unit.launchData.launchMode !== "Normal"
-                             ? ModeLine(unit.launchData.launchMode) : "Reported to the LMS: everything is sent.");
+      if (waiting === 0) Say(unit.modeLine || "Reported to the LMS: everything is sent.");
     }
 
     // Sends what the record store has not acknowledged, oldest first.
@@ -482,13 +505,15 @@
         Say(unit.problem);
         return;
       }
+      if (mode === "Review" && ReplayForReview()) return;
       if (!flags.initialized) {
         Queue(Statement("initialized", unit.started, null, true, null), null);
         flags.initialized = true;
         SaveSessionFlags(flags);
       }
       unit.judged = Boolean(flags.judged);
-      if (mode && mode !== "Normal") Say(ModeLine(mode));
+      unit.modeLine = mode === "Review" ? Review() : mode && mode !== "Normal" ? ModeLine(mode) : "";
+      if (unit.modeLine) Say(unit.modeLine);
       const events = unit.events;
       unit.events = [];
       for (const event of events) Happen(event);
@@ -502,8 +527,46 @@
     function SessionFlags() { return Stored("zek.lms.session:" + SessionId(), {}); }
     function SaveSessionFlags(flags) { Store("zek.lms.session:" + SessionId(), flags); }
 
+    // Review: the page loads again to play the registration's last recording,
+    // once per session (true when it goes); the loaded page reports the session.
+    function ReplayForReview() {
+      if (window.zekPlayer && window.zekPlayer.recording() !== "") return false;
+      const kept = Stored(recordingKey, null);
+      if (!kept || typeof kept.recording !== "string" || !window.zekPlayer) return false;
+      const triedKey = "zek.lms.review:" + SessionId();
+      try {
+        if (window.sessionStorage.getItem(triedKey)) return false;
+        window.sessionStorage.setItem(triedKey, "1");
+      } catch (noStorage) {
+        return false;
+      }
+      if (!window.zekPlayer.playText(kept.recording)) return false;
+      unit.ended = true;  // loading the page again does not end the session
+      return true;
+    }
+    function Review() {
+      const tail = "; the LMS records no results of this launch.";
+      if (window.zekPlayer && window.zekPlayer.recording() !== "") return "Review: replaying your last recording of this unit" + tail;
+      if (Stored(recordingKey, null)) return "Review: your last recording of this unit cannot be played on this page; fly as you like" + tail;
+      return "Review: this browser has no recording of your flights in this unit; fly as you like" + tail;
+    }
+
+    // The run's recording, for a later launch in Review mode.
+    function KeepRecording(recording) {
+      if (typeof recording !== "string" || recording === "") return;
+      if (unit.launchData !== null && unit.launchData.launchMode === "Review") return;
+      const kept = { at: Date.now(), recording: recording };
+      if (Store(recordingKey, kept) || (DropKeptRecordings(recordingKey) && Store(recordingKey, kept))) return;
+      try {
+        window.localStorage.removeItem(recordingKey);  // an earlier run's is not the last recording
+      } catch (noStorage) {
+        // nothing kept then
+      }
+    }
+
     unit.runReported = function (run, recording) {
       if (unit.ended) return;
+      KeepRecording(recording);
       Happen({ kind: "run", at: Date.now(), run: run, recording: recording });
       if (unit.launchData !== null) {
         const flags = SessionFlags();
@@ -530,9 +593,6 @@
 
   function ModeLine(mode) {
     if (mode === "Browse") return "Browse: fly as you like; the LMS records no results of this launch.";
-    if (mode === "Review") {
-      return "Review: this page cannot replay your last flight yet; fly as you like, the LMS records no results of this launch.";
-    }
     return "";
   }
 

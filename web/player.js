@@ -5,6 +5,7 @@
 // and a time bar below the canvas. The program asks for
 // the recording when it starts (window.zekPlayer.recording()) and shows its bar
 // through window.zekPlayer.bar(); the buttons queue the keys as if typed.
+// window.zekPlayer.playText(text) plays a recording the page has kept.
 (function () {
   "use strict";
 
@@ -27,6 +28,18 @@
     if (status) status.textContent = text;
   }
 
+  // Keeps a recording's text for the next page and loads the page again;
+  // false when the browser's page storage cannot hold it.
+  function PlayText(text) {
+    try {
+      window.sessionStorage.setItem(storageKey, text);
+    } catch (error) {
+      return false;
+    }
+    window.location.reload();
+    return true;
+  }
+
   // Keeps the file's text for the next page and loads the page again.
   function Play(file) {
     if (!file) return;
@@ -39,13 +52,7 @@
         Say("The file " + file.name + " is not a ZEK recording (.zekrec).");
         return;
       }
-      try {
-        window.sessionStorage.setItem(storageKey, text);
-      } catch (error) {
-        Say("The recording " + file.name + " is too large for this browser's page storage.");
-        return;
-      }
-      window.location.reload();
+      if (!PlayText(text)) Say("The recording " + file.name + " is too large for this browser's page storage.");
     }, function () {
       Say("The recording " + file.name + " could not be read.");
     });
@@ -175,5 +182,6 @@
     bar: ShowBar,
     attach: function (zekPage) { page = zekPage; },
     play: Play,
+    playText: PlayText,  // a recording the page kept (lms.js: a launch in Review mode)
   };
 })();

@@ -299,6 +299,7 @@ std::vector<SiteFile> ClassSiteFiles(const std::vector<ReplayedRecording>& recor
     // The same tracks on one clock, played in the page (the still map above is for printing).
     const std::string id = "exercise-" + std::to_string(e + 1);
     files.push_back({"maps/" + id + "-tracks.js", OverlayTracksScript(id, tracks)});
+    files.push_back({"maps/" + id + "-tracks.json", OverlayTracksJson(id, tracks)});
     page += "<h3 class=\"overlay-heading\">The class on one clock</h3>\n<div class=\"overlay-player\" id=\"" + id +
             "-player\"></div>\n<script src=\"maps/" + id + "-tracks.js\"></script>\n</section>\n";
   }

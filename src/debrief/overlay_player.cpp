@@ -35,7 +35,12 @@ std::string Point(double x, double y) { return "[" + DecimalText(x, 3) + "," + D
 
 }  // namespace
 
-std::string OverlayTracksScript(const std::string& id, const std::vector<OverlayTrack>& tracks) {
+namespace {
+
+// The exercise's overlay as one object: with `json` its keys are quoted (the
+// board fetches it), without it the same object as a script writes it.
+std::string OverlayObject(const std::string& id, const std::vector<OverlayTrack>& tracks, bool json) {
+  const auto key = [json](const char* name) { return json ? "\"" + std::string(name) + "\": " : std::string(name) + ": "; };
   const RunRecord* first = nullptr;
   for (const OverlayTrack& track : tracks)
     if (track.run != nullptr && first == nullptr) first = track.run;
@@ -47,25 +52,39 @@ std::string OverlayTracksScript(const std::string& id, const std::vector<Overlay
   for (const OverlayTrack& track : tracks)
     if (track.run != nullptr) bounds.Include(track.run->path);
 
-  std::string script = "window.zekOverlays = window.zekOverlays || [];\nwindow.zekOverlays.push({id: " +
-                       ScriptString(id) + ", fix: " + Point(fix.x, fix.y) + ", start: " + Point(start.x, start.y) +
-                       ", bounds: [" + DecimalText(bounds.minX, 3) + "," + DecimalText(bounds.minY, 3) + "," +
-                       DecimalText(bounds.maxX, 3) + "," + DecimalText(bounds.maxY, 3) + "], tracks: [\n";
+  std::string object = "{" + key("id") + ScriptString(id) + ", " + key("title") + ScriptString(exercise.title) + ", " +
+                       key("fix") + Point(fix.x, fix.y) + ", " + key("start") + Point(start.x, start.y) + ", " +
+                       key("bounds") + "[" + DecimalText(bounds.minX, 3) + "," + DecimalText(bounds.minY, 3) + "," +
+                       DecimalText(bounds.maxX, 3) + "," + DecimalText(bounds.maxY, 3) + "], " + key("tracks") + "[\n";
+  bool firstTrack = true;
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     if (tracks[i].run == nullptr) continue;
     const TrackStyle style = ClassTrackStyle(static_cast<int>(i));
-    script += "{label: " + ScriptString(tracks[i].label) + ", colour: " + ScriptString(style.colour) +
-              ", dash: " + ScriptString(style.dash) + ", samples: [";
+    object += std::string(firstTrack ? "" : ",\n") + "{" + key("label") + ScriptString(tracks[i].label) + ", " +
+              key("colour") + ScriptString(style.colour) + ", " + key("dash") + ScriptString(style.dash) + ", " +
+              key("samples") + "[";
+    firstTrack = false;
     bool firstSample = true;
     for (const PathSample& sample : tracks[i].run->path) {
       if (!std::isfinite(sample.secondsFlown) || !std::isfinite(sample.x) || !std::isfinite(sample.y)) continue;
-      script += (firstSample ? "" : ",") + std::string("[") + DecimalText(sample.secondsFlown, 3) + "," +
+      object += (firstSample ? "" : ",") + std::string("[") + DecimalText(sample.secondsFlown, 3) + "," +
                 DecimalText(sample.x, 3) + "," + DecimalText(sample.y, 3) + "]";
       firstSample = false;
     }
-    script += "]},\n";
+    object += "]}";
   }
-  return script + "]});\n";
+  return object + "\n]}";
+}
+
+}  // namespace
+
+std::string OverlayTracksScript(const std::string& id, const std::vector<OverlayTrack>& tracks) {
+  return "window.zekOverlays = window.zekOverlays || [];\nwindow.zekOverlays.push(" + OverlayObject(id, tracks, false) +
+         ");\n";
+}
+
+std::string OverlayTracksJson(const std::string& id, const std::vector<OverlayTrack>& tracks) {
+  return OverlayObject(id, tracks, true) + "\n";
 }
 
 const char* OverlayPlayerScript() {
@@ -207,6 +226,8 @@ const char* OverlayPlayerScript() {
     Show();
   }
 
+  // A page that fetches its data (the class server's board) shows it with this.
+  window.zekOverlayPlayer = Player;
   for (const overlay of window.zekOverlays || []) Player(overlay);
 })();
 )js";

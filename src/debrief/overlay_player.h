@@ -13,7 +13,12 @@
 // even speed puts it, after the last it stays there.
 std::string OverlayTracksScript(const std::string& id, const std::vector<OverlayTrack>& tracks);
 
+// The same object as JSON (a page that fetches it: the class server's board),
+// with the exercise's title beside the id in both forms.
+std::string OverlayTracksJson(const std::string& id, const std::vector<OverlayTrack>& tracks);
+
 // The player that shows every entry of window.zekOverlays in the element of
 // its id ("exercise-1-player"): play, pause, speed, a slider of flight time,
-// and a legend whose entries show or hide a student. No framework, no fetch.
+// and a legend whose entries show or hide a student. No framework, no fetch;
+// window.zekOverlayPlayer(overlay) shows an entry fetched later.
 const char* OverlayPlayerScript();

@@ -51,6 +51,7 @@
 #include "console/files.h"
 #include "console/shown_text.h"
 #include "debrief/class_site.h"
+#include "debrief/overlay_player.h"
 #include "exercise/exercise_file.h"
 #include "exercise/results.h"
 #include "exercise/session_time.h"
@@ -1247,6 +1248,39 @@ void ClassServer::Board(const std::vector<std::string>& parts, const httplib::Re
     return ServePageFile("board.html", req, res);
   if (req.method == "GET" && parts.size() == 3 && what == "board.js") return ServePageFile("board.js", req, res);
   if (req.method == "GET" && parts.size() == 3 && what == "events") return Events(res);
+  if (req.method == "GET" && parts.size() == 3 && what == "overlay_player.js") {
+    res.set_content(OverlayPlayerScript(), MediaType(what).c_str());
+    return;
+  }
+  if (req.method == "GET" && parts.size() == 3 && what == "tracks.json") {
+    // The finished runs on one clock, exercise by exercise, as the debrief's
+    // overlay player has them; `current` is the title of the exercise chosen
+    // for the next runs (empty with random exercises), which the board shows first.
+    std::vector<ReplayedRecording> recordings;
+    std::string current;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      recordings = Replayed();
+      if (exercise_ >= 0) {
+        Exercise exercise;
+        std::string error;
+        if (ReadExercise(exercises_[exercise_].text, exercises_[exercise_].name, exercise, error)) current = exercise.title;
+      }
+    }
+    Json overlays = Json::array();
+    try {
+      for (const SiteFile& file : ClassSiteFiles(recordings)) {
+        const std::string suffix = "-tracks.json";
+        if (file.name.size() > suffix.size() && file.name.compare(file.name.size() - suffix.size(), suffix.size(), suffix) == 0)
+          overlays.push_back(Json::parse(file.content));
+      }
+      res.set_content(Json({{"current", current}, {"overlays", overlays}}).dump(-1, ' ', false, Json::error_handler_t::replace),
+                      MediaType(what).c_str());
+    } catch (const Json::exception& failure) {
+      return Refuse(res, 500, std::string("the tracks could not be written: ") + failure.what());
+    }
+    return;
+  }
   if (req.method == "GET" && parts.size() == 3 && what == "results.csv") {
     std::vector<ReplayedRecording> recordings;
     {

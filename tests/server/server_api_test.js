@@ -8,6 +8,8 @@
 const { spawnSync } = require("child_process");
 const fs = require("fs");
 const path = require("path");
+const assert = require("assert");
+const vm = require("vm");
 const S = require("./class_support.js");
 
 const [zek, work] = process.argv.slice(2);
@@ -65,6 +67,26 @@ async function main() {
         "the board's runs differ from --debrief's results:\n" + (state.runs || []).join("") + "\n" + expected);
   const csv = await S.Request(server.port, "GET", "/b/" + server.token + "/results.csv");
   Check(csv.status === 200 && csv.body.toString("utf8") === expected, "the class results differ from --debrief's");
+  // The board's overlay player gets the same tracks as the debrief's page, as JSON.
+  const debriefOverlays = { window: {} };
+  for (const file of fs.readdirSync(path.join(debrief, "maps")).filter((f) => /-tracks\.js$/.test(f)).sort())
+    vm.runInNewContext(fs.readFileSync(path.join(debrief, "maps", file), "utf8"), debriefOverlays);
+  const tracks = await S.Request(server.port, "GET", "/b/" + server.token + "/tracks.json");
+  Check(tracks.status === 200 && /^application\/json/.test(tracks.headers["content-type"]), "tracks.json: " + tracks.status);
+  const boardOverlays = S.Json(tracks).overlays;
+  Check(Array.isArray(debriefOverlays.window.zekOverlays) && debriefOverlays.window.zekOverlays.length === 1 &&
+        debriefOverlays.window.zekOverlays[0].tracks[0].samples.length > 1,
+        "the debrief wrote no tracks to compare with");
+  try {
+    assert.deepStrictEqual(boardOverlays, JSON.parse(JSON.stringify(debriefOverlays.window.zekOverlays)));
+  } catch (difference) {
+    S.Fail("the board's tracks differ from the debrief's: " + difference.message.slice(0, 2000));
+  }
+  const player = await S.Request(server.port, "GET", "/b/" + server.token + "/overlay_player.js");
+  Check(player.status === 200 && player.body.toString("utf8") === fs.readFileSync(path.join(debrief, "maps", "overlay_player.js"), "utf8"),
+        "the board's overlay player is not the debrief's");
+  Check((await S.Request(server.port, "GET", "/b/" + "0".repeat(32) + "/tracks.json")).status === 403,
+        "the tracks were given without the board's token");
   const archive = await S.Request(server.port, "GET", "/b/" + server.token + "/recordings.zip");
   const files = S.Unzip(archive.body);
   Check(files.size === 1 && files.has("recordings/session-00001-lt-alice.zekrec") &&

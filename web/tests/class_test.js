@@ -268,6 +268,31 @@ async function main() {
   Check(JSON.stringify(map.legend.slice().sort()) === JSON.stringify(map.students.map((s) => s.name).sort()),
         "the legend does not name every student");
 
+  // The finished runs on one clock: the debrief's player on the board, with the
+  // server's tracks of the exercise shown, and its aircraft move when played.
+  await board.waitForFunction(() => document.querySelectorAll("#replay .overlay-aircraft").length > 0, null, { timeout: 20000 });
+  const replay = await board.evaluate(async () => {
+    const data = await (await fetch("tracks.json", { cache: "no-store" })).json();
+    const shown = data.overlays[Number(document.getElementById("replay-exercise").value)];
+    const dots = () => Array.from(document.querySelectorAll("#replay .overlay-aircraft"), (dot) => dot.dataset.x + "," + dot.dataset.y);
+    const before = dots();
+    document.querySelector("#replay .overlay-speed").value = "64";
+    document.querySelector("#replay .overlay-play").click();
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    return { tracks: shown.tracks.length, runs: data.overlays.reduce((n, o) => n + o.tracks.length, 0), before: before, after: dots(),
+             seconds: Number(document.querySelector("#replay .overlay-player").dataset.seconds),
+             legend: Array.from(document.querySelectorAll("#replay .overlay-legend li"), (li) => li.textContent),
+             labels: shown.tracks.map((t) => t.label) };
+  });
+  Check(replay.runs === wanted.length, "the board's player has " + replay.runs + " runs, not " + wanted.length);
+  Check(replay.before.length === replay.tracks && replay.legend.length === replay.tracks &&
+        replay.legend.every((text, i) => text.trim() === replay.labels[i]),
+        "the board's player does not show its exercise's runs: " + JSON.stringify(replay).slice(0, 500));
+  Check(replay.seconds > 0 && replay.after.some((at, i) => at !== replay.before[i]),
+        "the board's player did not move: " + replay.seconds + " s, " + replay.before.slice(0, 3) + " -> " + replay.after.slice(0, 3));
+  Check((await board.evaluate(() => document.querySelectorAll("#replay img, #replay script").length)) === 0,
+        "a student's markup became elements in the board's player");
+
   // The markup name is text on the board, and none of it ran.
   const markup = await board.evaluate((name) => ({
     injected: window.zekInjected,

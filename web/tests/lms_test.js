@@ -12,7 +12,9 @@ const fs = require("fs");
 const path = require("path");
 const validate = require("@learninglocker/xapi-validation").default;
 const { StartLms } = require("./lms_stand_in.js");
+const { PNG } = require("pngjs");
 const { ServeSite, LaunchChromium } = require("./serve_site.js");
+const { SameButCursor } = require("./recording_check.js");  // the blinking input cursor masked
 
 const stepTimeoutMs = 60000;
 let failures = 0;
@@ -121,11 +123,12 @@ function LaunchUrl(base, unitUrl, lms, launch) {
   return base + "/" + unitUrl + "&" + params.toString();
 }
 
-function NewLaunch(lms, auId, launchData) {
+// A launch of its own, or (again) a new session of the student, registration and unit of another.
+function NewLaunch(lms, auId, launchData, again) {
   const launch = {
-    actor: { objectType: "Agent", account: { homePage: "https://lms.example", name: "student-" + crypto.randomBytes(3).toString("hex") } },
-    registration: crypto.randomUUID(),
-    activityId: "https://lms.example/activities/" + crypto.randomBytes(4).toString("hex"),
+    actor: again ? again.actor : { objectType: "Agent", account: { homePage: "https://lms.example", name: "student-" + crypto.randomBytes(3).toString("hex") } },
+    registration: again ? again.registration : crypto.randomUUID(),
+    activityId: again ? again.activityId : "https://lms.example/activities/" + crypto.randomBytes(4).toString("hex"),
     sessionId: crypto.randomUUID(),
   };
   const document = Object.assign({
@@ -138,8 +141,10 @@ function NewLaunch(lms, auId, launchData) {
   return launch;
 }
 
+// The statements of a launch's session.
 function StatementsOf(lms, launch) {
-  return lms.statements.filter((s) => s.statement.context && s.statement.context.registration === launch.registration)
+  return lms.statements.filter((s) => s.statement.context && s.statement.context.registration === launch.registration &&
+                                      (s.statement.context.extensions || {})[cmi5.sessionId] === launch.sessionId)
     .sort((a, b) => (a.statement.timestamp < b.statement.timestamp ? -1 : a.statement.timestamp > b.statement.timestamp ? 1 : 0));
 }
 
@@ -216,6 +221,10 @@ async function CheckCmi5(browser, options, lms) {
     await WaitFor("every kept statement to be sent once the record store is back", () => page.evaluate(() => window.zekLms.waiting() === 0), 90000);
     const recording = await DownloadRecording(page, page);
     const results = await PageResults(page);
+    const normalFetches = lms.fetches;
+    // The same student reviews the unit in the same browser.
+    const review = NewLaunch(lms, auId, { launchMode: "Review" }, launch);
+    const reviewed = await ReviewLaunch(context, LaunchUrl(base, unitUrl, lms, review), launch, errors);
     await context.close();
     Check(errors.length === 0, "the page had errors: " + errors.join("; "));
 
@@ -225,7 +234,7 @@ async function CheckCmi5(browser, options, lms) {
                 lms.statements.length + " stored once each after it came back");
     Check(JSON.stringify(verbs) === JSON.stringify(["initialized", "passed", "completed", "failed", "terminated"]),
           "the statements in order are " + verbs.join(", "));
-    Check(lms.fetches === 1, "the token was fetched " + lms.fetches + " times");
+    Check(normalFetches === 1, "the token was fetched " + normalFetches + " times");
     Check(new Set(lms.statements.map((s) => s.statement.id)).size === lms.statements.length, "a statement was stored twice");
     CheckCommon(entries, launch, auId, "normal launch");
     if (verbs.length === 5) {
@@ -254,7 +263,38 @@ async function CheckCmi5(browser, options, lms) {
       }
       Check(results[0].pass_fail === "pass" && results[1].pass_fail === "fail", "the runs were judged " + results.map((r) => r.pass_fail));
       Check(passed.attachments[0].length < failed.attachments[0].length, "the second run's recording is not longer than the first's");
+
+      // ---- Review: the last run's recording played to its end report, nothing judged ----
+      Check(reviewed.kept === failed.attachments[0].toString("utf8"),
+            "in Review the page keeps another recording than the one sent with the last run");
+      const played = path.join(work, "reviewed.zekrec");
+      fs.writeFileSync(played, failed.attachments[0]);
+      const pictures = path.join(work, "reviewed-pictures");
+      Run(options.zek, ["--headless", "--replay", played, "--pictures", pictures, "--every", "0.5"]);
+      const [h, m, sec] = reviewed.end.split(":").map(Number);
+      const moment = (f) => parseFloat(f.slice(1));
+      const last = fs.readdirSync(pictures).filter((f) => /^t[0-9.]+\.png$/.test(f) && moment(f) < h * 3600 + m * 60 + sec - 0.05)
+        .sort((a, b) => moment(a) - moment(b)).pop();
+      Check(last && SameButCursor(PNG.sync.read(fs.readFileSync(path.join(pictures, last))).data, reviewed.canvas),
+            "in Review the canvas at the replay's end is not the flown run's end report (headless " + last + ")");
     }
+    await WaitFor("the review launch's statements", async () => StatementsOf(lms, review).length === 2);
+    const reviewVerbs = StatementsOf(lms, review).map(VerbName);
+    console.log("cmi5, Review: " + reviewVerbs.join(", ") + "; the page said " + JSON.stringify(reviewed.line) +
+                "; the replay ended at " + reviewed.end);
+    Check(JSON.stringify(reviewVerbs) === JSON.stringify(["initialized", "terminated"]), "in Review the statements are " + reviewVerbs);
+    CheckCommon(StatementsOf(lms, review), review, auId, "review launch");
+    Check(/^Review: replaying your last recording/.test(reviewed.line) && !reviewed.line.includes("\n"),
+          "in Review the page says " + JSON.stringify(reviewed.line));
+
+    // ---- Review where the browser has no recording of the unit: said, flown, nothing judged ----
+    const unseen = NewLaunch(lms, auId, { launchMode: "Review" });
+    const unseenLine = await FlyOnce(browser, LaunchUrl(base, unitUrl, lms, unseen));
+    await WaitFor("the second review launch's statements", async () => StatementsOf(lms, unseen).length === 2);
+    Check(JSON.stringify(StatementsOf(lms, unseen).map(VerbName)) === JSON.stringify(["initialized", "terminated"]),
+          "in Review without a recording the statements are " + StatementsOf(lms, unseen).map(VerbName));
+    Check(/^Review: this browser has no recording of your flights in this unit; /.test(unseenLine),
+          "in Review without a recording the page says " + JSON.stringify(unseenLine));
 
     // ---- The LMS's masteryScore decides: 0.99 fails the run the exercise passes ----
     const strict = NewLaunch(lms, auId, { masteryScore: 0.99 });
@@ -285,6 +325,38 @@ async function CheckCmi5(browser, options, lms) {
   } finally {
     server.close();
   }
+}
+
+// A Review launch in the browser that flew the unit: the page loads again and
+// plays the recording it kept; played to its end with the player's button,
+// the canvas read there, then ended with ESC. Returns the recording kept, the
+// bar's end time, the canvas and the page's LMS line.
+async function ReviewLaunch(context, url, launch, errors) {
+  const page = await context.newPage();
+  page.on("pageerror", (error) => errors.push(error.message));
+  await page.goto(url);
+  const playing = () => page.evaluate(() => window.zekPlayer !== undefined && window.zekPlayer.recording() !== "" &&
+                                            !document.getElementById("player").hidden);
+  await WaitFor("the review launch to play the recording", playing);
+  const kept = await page.evaluate((key) => (JSON.parse(window.localStorage.getItem(key) || "null") || {}).recording,
+                                   "zek.lms.recording:" + launch.registration + ":" + launch.activityId);
+  await page.click("#player-buttons button[data-action=\"end\"]");
+  await WaitFor("the replay's end", () => page.evaluate(() => /end/.test(document.getElementById("player-text").textContent)));
+  await sleep(500);
+  const end = (await page.evaluate(() => document.getElementById("player-text").textContent)).split(" ")[2];
+  const canvas = Buffer.from(await page.evaluate(() => {
+    const screen = document.getElementById("screen");
+    const data = screen.getContext("2d").getImageData(0, 0, screen.width, screen.height).data;
+    let text = "";
+    for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    return btoa(text);
+  }), "base64");
+  const line = await page.evaluate(() => document.getElementById("lms-status").textContent);
+  await page.keyboard.press("Escape");
+  await WaitFor("the replay to end", () => page.evaluate(() => /ended/.test(document.getElementById("status").textContent)));
+  await WaitFor("the review page to send what it has", () => page.evaluate(() => window.zekLms.waiting() === 0), 30000);
+  await page.close();
+  return { kept: kept, end: end, canvas: canvas, line: line };
 }
 
 // One run to the fix and the end of the trainer; the page's LMS line at the end.
