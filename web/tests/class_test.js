@@ -303,6 +303,7 @@ async function main() {
   Check(markup.cells === 1 && markup.elements === 0, "the markup name is not shown as text: " + JSON.stringify(markup));
   Check(boardProblems.length === 0, "the board: " + boardProblems.join("; "));
   await board.screenshot({ path: path.join(work, "board.png") });
+  await board.locator("#replays").screenshot({ path: path.join(work, "board-replay.png") });
 
   await browser.close();
   Check((await S.StopServer(server, "SIGINT")) === 0, "Ctrl-C did not stop the server cleanly");
