@@ -8,7 +8,7 @@ site=${1:-build-web/site}
 goal=$((150 * 1000))
 [ -f "$site/index.html" ] || { echo "web_size: no page in $site (make web builds it)" >&2; exit 2; }
 total=0
-for file in index.html page.js touch_keys.js offline.js class_link.js player.js sw.js zek.js zek.wasm; do
+for file in index.html page.js touch_keys.js offline.js class_link.js lms.js player.js sw.js zek.js zek.wasm; do
   [ -f "$site/$file" ] || continue
   raw=$(stat -c %s "$site/$file")
   packed=$(gzip -9c "$site/$file" | wc -c)

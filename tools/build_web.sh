@@ -26,6 +26,11 @@ if [ ! -e "$acorn_root/acorn/package.json" ]; then
   exit 1
 fi
 export NODE_PATH="$acorn_root${NODE_PATH:+:$NODE_PATH}"
+# The page's scripts are made small with terser (Debian's node-terser, there too).
+if [ ! -e "$acorn_root/terser/package.json" ]; then
+  echo "build_web: node-terser is missing; run: bash tools/deps.sh web" >&2
+  exit 1
+fi
 
 # The system's library cache serves every user when it holds what the link
 # needs (Debian's is complete and frozen). When it does not, and we may not add
@@ -61,13 +66,15 @@ mkdir -p "$site"
 cp "$source_dir/web/index.html" "$source_dir/web/board.html" "$source_dir/web/board.js" \
    "$source_dir/web/manifest.webmanifest" "$source_dir/packaging/zek.svg" \
    "$build_dir/cmake/zek.js" "$build_dir/cmake/zek.wasm" "$site/"
-# The page's scripts without their lines of comment (a third of what the
-# browser would fetch); the sources keep them. No script of the page has a
-# template literal, so a line that starts with // is always a comment.
-without_comments() { sed -E '/^[[:space:]]*\/\/.*$/d' "$1"; }
+# The page's scripts, and Emscripten's zek.js, made small (no comments, local
+# names shortened: a third less to fetch, gzipped); the sources keep them.
+minified() { node "$source_dir/tools/minify_js.js" "$1"; }
 for script in page.js touch_keys.js offline.js class_link.js player.js lms.js; do
-  without_comments "$source_dir/web/$script" >"$site/$script"
+  minified "$source_dir/web/$script" >"$site/$script.new"
+  mv "$site/$script.new" "$site/$script"
 done
+minified "$site/zek.js" >"$site/zek.js.new"
+mv "$site/zek.js.new" "$site/zek.js"
 # The icon's sizes that an installed page asks for.
 for size in 192 512; do
   if [ ! "$site/zek-$size.png" -nt "$source_dir/packaging/zek.svg" ]; then
@@ -86,7 +93,7 @@ version=$(cd "$site" && cat "${files[@]}" "$source_dir/web/service_worker.js" | 
   printf 'const siteFiles = ['
   printf '"%s", ' "${files[@]:0:${#files[@]}-1}"
   printf '"%s"];\n' "${files[-1]}"
-  without_comments "$source_dir/web/service_worker.js"
+  minified "$source_dir/web/service_worker.js"
 } >"$site/sw.js.new"
 mv "$site/sw.js.new" "$site/sw.js"
 echo "build_web: the page is in $site (zek.wasm $(stat -c %s "$site/zek.wasm") bytes, zek.js $(stat -c %s "$site/zek.js") bytes)"

@@ -27,6 +27,7 @@ needs=(
   "run    librsvg2-bin       /usr/bin/rsvg-convert                        renders the icon's PNG sizes; shows debrief maps as pictures"
   "web    emscripten         /usr/bin/emcc                                compiles the trainer for the browser"
   "web    node-acorn         /usr/share/nodejs/acorn/package.json         Emscripten's JavaScript optimiser"
+  "web    node-terser        /usr/share/nodejs/terser/package.json        makes the page's scripts small"
   "web    nodejs             node                                         runs Emscripten's tools and the browser test"
   "deb    dpkg-dev           /usr/bin/dpkg-shlibdeps                      the .deb's library dependencies"
   "test   libgtest-dev       /usr/include/gtest/gtest.h                   the unit tests (GoogleTest)"
