@@ -35,6 +35,7 @@ function Argument(name) {
 }
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const outageMilliseconds = 60000;
 
 // A straight run south along the 360 radial to a fix 10 NM on: over the fix in
 // about eight seconds, a miss of a fraction of a mile.
@@ -201,6 +202,7 @@ async function CheckCmi5(browser, options, lms) {
     await WaitFor("the first run's statements", async () => StatementsOf(lms, launch).length >= 3);
     // The record store goes away for a while; the student flies on.
     lms.failing = true;
+    const outageStart = Date.now();
     await AfterReport(page, "y");
     await sleep(1000);
     await Press(page, ["1", "2", "Enter"]);
@@ -216,7 +218,8 @@ async function CheckCmi5(browser, options, lms) {
     await WaitFor("the trainer to end", () => page.evaluate(() => /ended/.test(document.getElementById("status").textContent)));
     const kept = await page.evaluate(() => JSON.parse(window.localStorage.getItem("zek.lms.outbox")).length);
     Check(kept >= 2, "with the record store down, only " + kept + " statements are kept in local storage");
-    await sleep(3000);
+    // A whole minute without the record store, as on a flight line out of reach.
+    await sleep(Math.max(3000, outageMilliseconds - (Date.now() - outageStart)));
     lms.failing = false;
     await WaitFor("every kept statement to be sent once the record store is back", () => page.evaluate(() => window.zekLms.waiting() === 0), 90000);
     const recording = await DownloadRecording(page, page);
