@@ -206,7 +206,11 @@ async function Main() {
     await page.keyboard.press("Enter");
     await page.waitForTimeout(1000);
     await page.keyboard.press("Escape");
-    await page.waitForTimeout(800);
+    // The report is on the screen once the program waits for any key again: a slow machine
+    // may take longer than any fixed pause to get there.
+    await page.waitForFunction(() => document.getElementById("touch-keys").dataset.awaiting === "key", null,
+                               { timeout: timeoutMs });
+    await page.waitForTimeout(300);
     const report = await ReadCanvas(page);
     await page.keyboard.press("x");
     await page.waitForTimeout(500);
