@@ -7,6 +7,8 @@
 set -euo pipefail
 # shellcheck source=../../tools/xvfb_display.sh
 source "$2/tools/xvfb_display.sh"
+# shellcheck source=../../tools/window_session.sh
+source "$2/tools/window_session.sh"
 
 zek=$(realpath "$1")
 work=$(mktemp -d)
@@ -31,17 +33,7 @@ fail() {
 # Alt+F4 is the window manager's: openbox turns it into the window's close request.
 StartVirtualDesktop "$work" || fail "$desktop_problem"
 
-"$zek" --record "$work/flight.zekrec" --results "$work/results.csv" --student "Lt. Alt" q >"$work/zek.log" 2>&1 &
-zek_pid=$!
-wid=''
-for _ in $(seq 100); do
-  wid=$(xdotool search --name '^ZEK$' 2>/dev/null | head -1 || true)
-  [ -n "$wid" ] && break
-  kill -0 "$zek_pid" 2>/dev/null || fail "zek ended before its window opened: $(cat "$work/zek.log")"
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no window titled ZEK within 10 seconds"
-xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || xdotool windowfocus --sync "$wid"
+start_zek --record "$work/flight.zekrec" --results "$work/results.csv" --student "Lt. Alt" q
 
 # The title lasts four seconds; then the quick start's nine answers: 360 kt,
 # slew 1, wind 270/20, fix 090/5, start 180/40, heading 000.
@@ -55,17 +47,7 @@ done
 sleep 9
 xdotool key --clearmodifiers alt+F4
 
-status=''
-for _ in $(seq 50); do
-  if ! kill -0 "$zek_pid" 2>/dev/null; then
-    wait "$zek_pid" && status=0 || status=$?
-    break
-  fi
-  sleep 0.1
-done
-[ -n "$status" ] || fail "zek still runs 5 seconds after Alt+F4"
-zek_pid=''
-[ "$status" -eq 0 ] || fail "zek ended with status $status after Alt+F4: $(cat "$work/zek.log")"
+wait_for_end Alt+F4
 
 # The results row: the run as set up, no miss (no report was shown), ended "window closed".
 [ "$(wc -l <"$work/results.csv")" -eq 2 ] ||
