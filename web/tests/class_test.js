@@ -179,6 +179,25 @@ async function ChooseExercise(browser) {
         "the choice did not open the page on the second exercise: " + JSON.stringify(opened).slice(0, 300));
   Check(problems.length === 0, "the page choosing its exercise: " + problems.join("; "));
   await context.close();
+
+  // The board offers the same titles for the next runs, the markup as text.
+  const boardContext = await browser.newContext({ viewport: { width: 1400, height: 1000 } });
+  const board = await boardContext.newPage();
+  const boardProblems = [];
+  board.on("pageerror", (error) => boardProblems.push(String(error)));
+  board.on("console", (message) => { if (/Content.Security.Policy/i.test(message.text())) boardProblems.push(message.text()); });
+  await board.goto(server.base + "/board?token=" + server.token);
+  await board.waitForFunction(() => document.querySelectorAll("#exercise option").length === 3, null, { timeout: 20000 });
+  const offered = await board.evaluate(() => ({
+    options: Array.from(document.querySelectorAll("#exercise option"), (option) => option.textContent),
+    images: document.querySelectorAll("#exercise img, img[src='x']").length, injected: window.zekInjected,
+  }));
+  Check(JSON.stringify(offered.options) === JSON.stringify(["Random exercises", "Straight fix to fix",
+                                                           "<img src=x onerror='window.zekInjected = 3'> Second"]) &&
+        offered.images === 0 && offered.injected === undefined,
+        "the board does not offer the exercises by title, as text: " + JSON.stringify(offered));
+  Check(boardProblems.length === 0, "the board of two exercises: " + boardProblems.join("; "));
+  await boardContext.close();
   await S.StopServer(server, "SIGTERM");
 }
 
