@@ -5,6 +5,11 @@ The README's architecture section has a table of floors, the lowest first; each
 row names its folders in backticks. A file may include a header of its own
 folder or of a folder on a lower floor; a header of another folder on the same
 floor, or of a folder above, is refused, as is a folder with no floor.
+
+A unit test (NAME_test.cpp, beside the code it tests) stands on no floor: it
+drives the program as a whole, so it may include a header of any folder that has
+a floor, and the test support of tests/support/ ("support/..."). The program's
+own files may never include test support or a test.
   check_floors.py SOURCE_DIR
 Prints one line per include that breaks the order and exits 1; else 0.
 """
@@ -33,6 +38,11 @@ def read_floors(readme):
     return floors
 
 
+def is_test_support(header):
+    """True for a header of the tests: their support folder, or a test itself."""
+    return header.startswith("support/") or os.path.basename(header).endswith("_test.h")
+
+
 def main():
     if len(sys.argv) != 2:
         print("usage: check_floors.py SOURCE_DIR", file=sys.stderr)
@@ -50,6 +60,7 @@ def main():
             if not name.endswith((".cpp", ".h")):
                 continue
             path = os.path.join("src", folder, name) if folder != "." else os.path.join("src", name)
+            is_test = name.endswith("_test.cpp")
             if folder not in floors:
                 problems.append(f"{path}: the folder src/{folder} has no floor in the README")
                 continue
@@ -58,16 +69,24 @@ def main():
                     found = re.match(r'\s*#\s*include\s+"([^"]+)"', line)
                     if not found:
                         continue
-                    included = os.path.dirname(found.group(1)) or "."
+                    header = found.group(1)
+                    included = os.path.dirname(header) or "."
+                    if is_test_support(header):
+                        if not is_test:
+                            problems.append(f"{path}:{number}: includes {header}, which is test support; "
+                                            "only a test (NAME_test.cpp) may")
+                        continue
                     if included == folder:
                         continue
                     if included not in floors:
-                        problems.append(f"{path}:{number}: includes {found.group(1)}, from a folder with no floor")
+                        problems.append(f"{path}:{number}: includes {header}, from a folder with no floor")
+                    elif is_test:
+                        continue
                     elif floors[included] > floors[folder]:
-                        problems.append(f"{path}:{number}: includes {found.group(1)}, from floor "
+                        problems.append(f"{path}:{number}: includes {header}, from floor "
                                         f"{floors[included]} above its own floor {floors[folder]}")
                     elif floors[included] == floors[folder]:
-                        problems.append(f"{path}:{number}: includes {found.group(1)}, from another folder "
+                        problems.append(f"{path}:{number}: includes {header}, from another folder "
                                         f"of its own floor {floors[folder]}")
     for problem in problems:
         print(problem)

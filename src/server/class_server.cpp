@@ -1172,7 +1172,8 @@ std::string ClassServer::BoardState(std::map<std::int64_t, std::pair<std::uint64
                 {"joining", joining_},
                 {"exercise", exercise_}};
   Json exercises = Json::array();
-  for (const StoredExercise& exercise : exercises_) exercises.push_back(exercise.name);
+  // By title, as the students see them (the file's name when it has none).
+  for (const std::string& title : exerciseTitles_) exercises.push_back(title);
   state["exercises"] = exercises;
   if (withRuns) {
     runsSent = runsVersion_;

@@ -221,6 +221,10 @@ async function main() {
     Check(link.startsWith("?exercise=") && decodeURIComponent(link.slice(10)) === text, "exercise " + i + "'s link: " + link.slice(0, 80));
   }
   Check((await S.Request(server.port, "GET", "/j/zzzzzz/api/exercises")).status === 403, "the exercises were listed without the join code");
+  // The board names them by the same titles, in the same order.
+  const boardExercises = (await S.BoardState(server)).exercises;
+  Check(JSON.stringify(boardExercises) === JSON.stringify(["Straight fix to fix", '<b>Arc & "entry"</b> 50%']),
+        "the board does not list the exercises by title: " + JSON.stringify(boardExercises));
   // The board's choice is the one the list names, and the bare address opens it.
   const choose = await S.Request(server.port, "POST", "/b/" + server.token + "/exercise", { exercise: 1 });
   Check(choose.status === 200, "the board could not choose the second exercise: " + choose.body);

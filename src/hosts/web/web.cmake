@@ -23,7 +23,7 @@ target_include_directories(zek_core SYSTEM PRIVATE ${ZEK_TOML_INCLUDE})
 target_compile_definitions(zek_core PRIVATE TOML_INT_CHARCONV=1 TOML_FLOAT_CHARCONV=1)
 target_compile_options(zek_core PRIVATE "SHELL:-include ${CMAKE_CURRENT_SOURCE_DIR}/src/hosts/web/toml_numbers.h")
 
-file(GLOB ZEK_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/hosts/web/*.cpp)
+zek_sources(ZEK_WEB_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/src/hosts/web/*.cpp)
 # The test session reuses the scripted host: the script reader and its rules of
 # when script commands run; the PNG writer (libpng) stays out of the browser.
 add_executable(zek_web ${ZEK_WEB_SOURCES}

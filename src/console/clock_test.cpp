@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "console/console_state.h"
-#include "fake_host.h"
+#include "support/fake_host.h"
 
 namespace {
 

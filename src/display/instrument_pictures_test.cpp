@@ -1,11 +1,11 @@
-// Whole pictures of the instrument compared with the golden ones kept beside this file.
+// Whole pictures of the instrument compared with the golden ones kept in tests/display/golden.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "display/navigation_display.h"
-#include "display_fixture.h"
+#include "support/display_fixture.h"
 #include "hosts/headless/png.h"
 
 namespace {
@@ -13,7 +13,7 @@ namespace {
 using InstrumentPicturesTest = DisplayTest;
 
 std::filesystem::path GoldenFolder() {
-  return std::filesystem::path(__FILE__).parent_path() / "golden";
+  return std::filesystem::path(ZEK_SOURCE_DIR) / "tests" / "display" / "golden";
 }
 
 struct PictureCase {

@@ -9,7 +9,7 @@
 #include "console/console.h"
 #include "setup/editors.h"
 #include "setup/setup_menu.h"
-#include "setup_screens.h"
+#include "support/setup_screens.h"
 #include "support/headless_session.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "display_fixture.h"
+#include "support/display_fixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "display_fixture.h"
+#include "support/display_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "console/console.h"
 #include "console/host.h"
 #include "setup/digit_field.h"
-#include "setup_screens.h"
+#include "support/setup_screens.h"
 #include "support/headless_session.h"
 
 namespace {

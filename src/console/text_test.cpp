@@ -4,7 +4,7 @@
 #include "console/console.h"
 #include "console/console_state.h"
 #include "console/font.h"
-#include "fake_host.h"
+#include "support/fake_host.h"
 
 namespace {
 

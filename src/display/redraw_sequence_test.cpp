@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "display/navigation_display.h"
-#include "display_fixture.h"
+#include "support/display_fixture.h"
 #include "hosts/headless/png.h"
 
 namespace {
@@ -92,7 +92,7 @@ struct SequenceCase {
 // A failing case writes its last screen as NAME.actual.png beside the golden pictures.
 void WriteActual(const std::string& name) {
   const std::filesystem::path actual =
-      std::filesystem::path(__FILE__).parent_path() / "golden" / (name + ".actual.png");
+      std::filesystem::path(ZEK_SOURCE_DIR) / "tests" / "display" / "golden" / (name + ".actual.png");
   std::string error;
   WritePng(CurrentScreen(), actual.string(), error);
 }

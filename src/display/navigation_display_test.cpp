@@ -11,7 +11,7 @@
 
 #include "display/compass_card.h"
 #include "display/pointers.h"
-#include "display_fixture.h"
+#include "support/display_fixture.h"
 
 namespace {
 
