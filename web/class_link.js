@@ -279,10 +279,17 @@
       body.fix = live.fix;
       body.start = live.start;
     }
+    const sent = points;
     points = [];
     liveChanged = false;
     lastLiveSent = now;
-    await Post("live", body);
+    try {
+      await Post("live", body);
+    } catch (unsent) {
+      // The points go with the next update (the newest kept when there are too many).
+      points = sent.concat(points).slice(-600);
+      throw unsent;
+    }
   }
 
   async function Pump() {
@@ -310,9 +317,11 @@
       backoff = 1000;
     } catch (problem) {
       offline = problem.message || String(problem);
-      // Offline, or something unforeseen: either way, try again a little later.
+      // Offline, or something unforeseen: either way, try again a little later,
+      // each time later up to ten seconds; a little earlier or later at random,
+      // so that a class's pages do not all come back in the same instant.
       backoff = Math.min(longestWaitMilliseconds, backoff * 2);
-      Kick(backoff);
+      Kick(backoff * (0.8 + 0.4 * Math.random()));
     } finally {
       sending = false;
       ShowStatus();
@@ -486,7 +495,15 @@
                                   range: live.range, points: [] });
     navigator.sendBeacon(api + "live", new Blob([body], { type: "application/json" }));
   });
-  window.addEventListener("online", function () { backoff = 1000; Kick(); });
+  // The browser is back on a network: try at once rather than after the wait.
+  window.addEventListener("online", function () {
+    backoff = 1000;
+    if (timer !== null) {
+      clearTimeout(timer);
+      timer = null;
+    }
+    Kick();
+  });
 
   window.zekClassLink = {
     // Called by page.js when the trainer may start; start() starts it.

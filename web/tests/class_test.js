@@ -5,7 +5,9 @@
 // port: every line acknowledged before is still there, pages and students send
 // the rest, and the board's table of finished runs then equals zek --debrief
 // of the same recordings, row for row; its map shows every student. A student
-// named with a <script> is shown as text, and no script of hers runs.
+// named with a <script> is shown as text, and no script of hers runs. A fourth
+// page is off the network for over a minute meanwhile, flying and ending its
+// run: back online it sends every line and its result.
 //   node class_test.js --site DIR --zek ZEK --chromium CHROMIUM --work DIR
 "use strict";
 
@@ -136,6 +138,74 @@ async function JoinAndFly(browser, base, name, answers) {
   return { context, page, problems, flight, name };
 }
 
+// One page off the network for over a minute while it flies its whole run and
+// ends it, the server meanwhile killed and started again: the page keeps every
+// line and result, keeps trying (each wait longer, up to ten seconds or so),
+// and once the browser is back on the network sends them all. Resolves with
+// the page, as JoinAndFly's, for the checks every page gets.
+const offlineSeconds = 62;
+async function FlyOffline(browser, base, name, answers) {
+  const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
+  const page = await context.newPage();
+  const problems = [];
+  const failedAt = [];  // the page's requests to the server that failed while offline
+  page.on("request", (request) => {
+    if (!request.url().startsWith(base + "/")) problems.push("fetched " + request.url());
+  });
+  page.on("requestfailed", (request) => { if (request.url().includes("/api/")) failedAt.push(Date.now()); });
+  page.on("console", (message) => { if (/Content.Security.Policy/i.test(message.text())) problems.push(message.text()); });
+  page.on("pageerror", (error) => problems.push(String(error)));
+  const Status = () => page.evaluate(() => document.getElementById("class-status").textContent);
+  await page.goto(base + "/?q");
+  await page.waitForSelector("#class-name");
+  await page.fill("#class-name", name);
+  await page.click("#class-join button");
+  await page.waitForFunction(() => /every line is with the server/.test((document.getElementById("class-status") || {}).textContent),
+                             null, { timeout: 30000 });
+  await context.setOffline(true);
+  const offlineAt = Date.now();
+  // The whole run offline: the quick start, a turn, the end of the run, the
+  // end report and "another? no" (the session's last line).
+  await Sleep(5500);
+  await page.keyboard.type("360\n1\n360\n0\n" + answers.join("\n") + "\n", { delay: 20 });
+  await Sleep(8000);
+  await page.keyboard.type("h");
+  await Sleep(500);
+  await page.keyboard.type("250\n", { delay: 50 });
+  await Sleep(25000);
+  await page.keyboard.press("Escape");
+  await Sleep(1500);
+  await page.keyboard.type("x");
+  await Sleep(1000);
+  await page.keyboard.type("x");
+  await Sleep(1000);
+  await page.keyboard.type("n\n", { delay: 50 });
+  await Sleep(Math.max(0, offlineAt + offlineSeconds * 1000 - Date.now()));
+  const whileOffline = await Status();
+  const kept = await page.evaluate((code) => JSON.parse(window.localStorage.getItem("zek.class." + code + ".r") || "[]").length,
+                                   base.split("/").pop());
+  Check(/offline/.test(whileOffline) && /[1-9][0-9]* lines kept here/.test(whileOffline) && kept > 0,
+        name + ": after a minute offline the page does not say it keeps lines and its result: " + whileOffline + ", " + kept + " results");
+  // Tries spaced out, but never given up: waits of up to ten seconds (give or take a fifth).
+  const tries = failedAt.filter((at) => at >= offlineAt);
+  const gaps = tries.slice(1).map((at, i) => at - tries[i]);
+  Check(tries.length >= 5 && tries.length <= 30 && Math.max(...gaps, 0) <= 16000 &&
+        offlineAt + offlineSeconds * 1000 - tries[tries.length - 1] <= 16000,
+        name + ": the page's tries while offline were not backed off sensibly: " + tries.length + " in " + offlineSeconds +
+        " s, waits " + gaps.map((g) => (g / 1000).toFixed(1)).join(" ") + " s");
+  await context.setOffline(false);
+  const backAt = Date.now();
+  let caughtUp = true;
+  await page.waitForFunction((code) => /every line is with the server/.test(document.getElementById("class-status").textContent) &&
+                                       JSON.parse(window.localStorage.getItem("zek.class." + code + ".r") || "[]").length === 0,
+                             base.split("/").pop(), { timeout: 30000 })
+    .catch(async () => { caughtUp = Check(false, name + ": back online, the page did not send everything: " + (await Status())); });
+  const seconds = (Date.now() - backAt) / 1000;
+  if (caughtUp) console.log(name + ": offline " + ((backAt - offlineAt) / 1000).toFixed(0) + " s, " + tries.length +
+                            " tries meanwhile; back online, everything sent in " + seconds.toFixed(1) + " s");
+  return { context, page, problems, flight: Promise.resolve(), name };
+}
+
 // A class of two exercises: after the name the page lists them by title (the
 // board's choice selected), a title with markup shown as text; the student's
 // choice opens the page on that exercise, which then starts without asking again.
@@ -235,6 +305,9 @@ async function main() {
   await board.goto(server.base + "/board?token=" + server.token);
   await board.waitForFunction(() => Number(document.body.dataset.updates || 0) > 0, null, { timeout: 20000 });
 
+  // One page goes offline for a minute; the rest of the check goes on meanwhile.
+  const offline = FlyOffline(browser, base, "Lt. Page Offline", ["120", "8", "240", "4", "150"]);
+  offline.catch(() => {});
   // Three pages join and fly; one student's name carries markup.
   const pages = [
     await JoinAndFly(browser, base, "Lt. Page One", ["090", "10", "180", "3", "090"]),
@@ -278,6 +351,10 @@ async function main() {
           " acknowledged before the kill, " + student.lines.length + " in all");
   }
 
+  // While the offline page waits out its minute: a class of two exercises.
+  await ChooseExercise(browser);
+  pages.push(await offline);
+
   // The pages' own recordings, from their download links, and the class debrief of everything.
   await Promise.all(pages.map((p) => p.page.waitForFunction(() => {
     const status = document.getElementById("class-status");
@@ -287,8 +364,13 @@ async function main() {
   for (const [index, p] of pages.entries()) {
     const download = p.page.waitForEvent("download");
     await p.page.click("#download-recording");
-    await (await download).saveAs(path.join(recordings, "page-" + (index + 1) + ".zekrec"));
+    const saved = path.join(recordings, "page-" + (index + 1) + ".zekrec");
+    await (await download).saveAs(saved);
     Check(p.problems.length === 0, p.name + ": " + p.problems.join("; "));
+    // The server holds the page's whole recording.
+    const lines = S.Lines(fs.readFileSync(saved, "latin1")).length;
+    const stored = (await S.BoardState(server)).students.find((s) => s.name === p.name);
+    Check(stored && stored.lines === lines, p.name + ": " + (stored ? stored.lines : "no") + " lines stored of the page's " + lines);
   }
   const debrief = path.join(work, "debrief");
   const run = spawnSync(zek, ["--debrief", debrief, recordings]);
@@ -370,7 +452,6 @@ async function main() {
   await board.screenshot({ path: path.join(work, "board.png") });
   await board.locator("#replays").screenshot({ path: path.join(work, "board-replay.png") });
 
-  await ChooseExercise(browser);
   await browser.close();
   Check((await S.StopServer(server, "SIGINT")) === 0, "Ctrl-C did not stop the server cleanly");
   if (failures > 0) {
