@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The whole headless process, exec to exit, flying an hour of a quick-start run three ways (outbound
-# on one radial, a crosswind intercept, a tangential leg) and ten hours: min, median and max over
+# The start alone (zek --version) and the whole headless process, exec to exit, flying an hour of a
+# quick-start run three ways (outbound on one radial, a crosswind intercept, a tangential leg) and
+# ten hours: min, median and max over
 # runs (hyperfine), and the peak memory of zek itself (the largest resident set of the process, as
 # /usr/bin/time counts it for the program it runs).
 #   bash bench/hour_of_flight.sh [ZEK]      (default: build-bench/zek; ZEK_BENCH_RUNS, default 20)
@@ -13,6 +14,17 @@ command -v hyperfine >/dev/null || { echo "hour_of_flight: hyperfine is missing 
 [ -x /usr/bin/time ] || { echo "hour_of_flight: /usr/bin/time is missing (tools/deps.sh bench installs it)" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# The start alone: zek --version, exec to exit (what every headless run pays before it flies).
+hyperfine -N --style none --warmup 5 --runs $((runs * 5)) --export-json "$work/version.json" "$zek --version" >/dev/null
+/usr/bin/time -f %M -o "$work/peak" "$zek" --version >/dev/null
+python3 - "$work/version.json" "$(tail -n 1 "$work/peak")" <<'PYTHON'
+import json, sys
+result = json.load(open(sys.argv[1]))["results"][0]
+times = sorted(result["times"])
+print(f"{'zek --version':16} exec to exit: min {1000 * times[0]:.1f} ms, median {1000 * result['median']:.1f} ms, "
+      f"max {1000 * times[-1]:.1f} ms over {len(times)} runs; peak memory of zek {int(sys.argv[2]) / 1024:.1f} MiB")
+PYTHON
 
 for flight in hour crosswind_hour tangential_hour ten_hours; do
   script="$here/scripts/$flight.script"

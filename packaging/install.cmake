@@ -7,7 +7,7 @@ set(ZEK_PACKAGING ${CMAKE_CURRENT_SOURCE_DIR}/packaging)
 # The web page, installed when it has been built (make web builds it there).
 set(ZEK_WEB_SITE ${CMAKE_CURRENT_SOURCE_DIR}/build-web/site CACHE PATH "The built web page to install under share/zek/web")
 
-# The program and its window module are installed beside their targets (CMakeLists.txt).
+# The program and its modules (the window, the classroom) are installed beside their targets (CMakeLists.txt).
 
 # The menu entry offers the installed exercises: its Exec names their folder
 # under the prefix the install is made for (cmake --install --prefix may

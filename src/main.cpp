@@ -35,10 +35,16 @@
 #include "hosts/headless/headless_front_end.h"
 #include "hosts/headless/headless_replay.h"
 #include "hosts/scripted/script.h"
+#include "hosts/module_loader.h"
 #include "hosts/window_loader.h"
 #include "pages/exercise_page.h"
 #include "server/class_server.h"
 #include "server/class_store.h"
+#include "server/classroom_module.h"
+
+#ifndef ZEK_CLASSROOM_MODULE_NAME
+#define ZEK_CLASSROOM_MODULE_NAME "zek-classroom.so"
+#endif
 
 namespace {
 
@@ -50,6 +56,15 @@ std::string LoginName() {
   if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_name != nullptr) return entry->pw_name;
   if (const char* user = std::getenv("USER"); user != nullptr) return user;
   return "";
+}
+
+// The classroom module's entry point of that name, as its type; null (the problem told) when the
+// module cannot be had. Its symbols are all bound at loading, so a module that does not fit this zek
+// is refused then, not in the middle of a class.
+template <typename Entry>
+Entry ClassroomEntry(const char* action, const char* name) {
+  static constexpr ZekModule classroom{ZEK_CLASSROOM_MODULE_NAME, "classroom module", "", true};
+  return reinterpret_cast<Entry>(ZekModuleEntry(classroom, action, name));
 }
 
 // The local date today, "YYYY-MM-DD": the date of the session about to start.
@@ -172,10 +187,10 @@ int WriteCourse(const Options& options) {
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failure);
     page = (self.parent_path() / "../share/zek/web").lexically_normal().string();
   }
-  std::vector<PackageFile> files;
+  const auto write = ClassroomEntry<decltype(&ZekWriteCourse)>("write the course package", "ZekWriteCourse");
+  if (write == nullptr) return 2;
   std::string error;
-  if (!ReadPageFolder(page, files, error)) return RefuseUsage(error);
-  if (!WriteCoursePackage(*options.course, options.format.value_or(CourseFormat::Cmi5), exercises, files, error))
+  if (!write(options.course->c_str(), options.format.value_or(CourseFormat::Cmi5), &exercises, page.c_str(), &error))
     return RefuseUsage(error);
   return 0;
 }
@@ -193,13 +208,18 @@ int main(int argc, char** argv) {
       serve.exercises = options.exercises;
       if (options.listen) serve.listen = *options.listen;
       serve.page = options.page.value_or("");
-      return RunClassServer(serve);
+      const auto run = ClassroomEntry<decltype(&ZekServe)>("run the class server", "ZekServe");
+      return run == nullptr ? 2 : run(&serve);
     }
     if (options.course) return WriteCourse(options);
     if (options.exercises.size() > 1) return RefuseUsage("--exercise is given twice (only --serve takes several)");
     if (options.debrief) {
       for (const std::string& word : options.words)
-        if (IsClassFolder(word)) return RunClassDebriefWithClasses(*options.debrief, options.words, options.jobs.value_or(0));
+        if (IsClassFolder(word)) {
+          const auto debrief = ClassroomEntry<decltype(&ZekDebriefWithClasses)>("read the class folders",
+                                                                                "ZekDebriefWithClasses");
+          return debrief == nullptr ? 2 : debrief(options.debrief->c_str(), &options.words, options.jobs.value_or(0));
+        }
       return RunClassDebrief(*options.debrief, options.words, ReplayRecordingForDebrief, options.jobs.value_or(0));
     }
     const ShownAspect aspect = options.aspect.value_or(ShownAspect::Round);

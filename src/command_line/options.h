@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/shown_picture.h"
-#include "course/course_package.h"
+#include "course/course_format.h"
 
 // What the command line asked for. Each option's row in the table below says
 // which of these it fills.

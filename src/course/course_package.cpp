@@ -156,18 +156,6 @@ bool AddToZip(zip_t* zip, const std::string& path, const std::string& bytes, std
 
 }  // namespace
 
-bool ParseCourseFormat(const std::string& text, CourseFormat& format) {
-  if (text == "cmi5") {
-    format = CourseFormat::Cmi5;
-    return true;
-  }
-  if (text == "scorm12") {
-    format = CourseFormat::Scorm12;
-    return true;
-  }
-  return false;
-}
-
 std::string UnitUrl(const CourseExercise& exercise) { return "index.html?exercise=" + PercentEncoded(exercise.text); }
 
 std::string MasteryScoreText(const Exercise& exercise) {

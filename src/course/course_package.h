@@ -4,12 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "course/course_format.h"
 #include "exercise/exercise_file.h"
-
-enum class CourseFormat { Cmi5, Scorm12 };
-
-// "cmi5" or "scorm12"; false for anything else.
-bool ParseCourseFormat(const std::string& text, CourseFormat& format);
 
 struct CourseExercise {
   std::string text;   // the exercise file's TOML, as the page takes it in its address

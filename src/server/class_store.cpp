@@ -72,11 +72,6 @@ bool WriteOnce(sqlite3* db, const char* sql, std::string& error, const Values&..
 
 }  // namespace
 
-bool IsClassFolder(const std::string& folder) {
-  std::error_code failure;
-  return std::filesystem::is_regular_file(std::filesystem::path(folder) / classStoreName, failure);
-}
-
 ClassStore::~ClassStore() {
   if (db_ != nullptr) sqlite3_close(db_);
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -78,5 +79,9 @@ class ClassStore {
   sqlite3* db_ = nullptr;
 };
 
-// True when folder holds a class store.
-bool IsClassFolder(const std::string& folder);
+// True when folder holds a class store. Inline: zek asks it of every --debrief argument before it
+// loads the classroom module, and SQLite with it, for a class folder.
+inline bool IsClassFolder(const std::string& folder) {
+  std::error_code failure;
+  return std::filesystem::is_regular_file(std::filesystem::path(folder) / classStoreName, failure);
+}

@@ -22,7 +22,7 @@ deb=$(find "$work/out" -maxdepth 1 -name 'zek_*.deb')
 [ -n "$deb" ] || fail "cpack made no zek_*.deb: $(ls "$work/out")"
 
 dpkg-deb -c "$deb" | awk '{ print $NF }' >"$work/contents.txt"
-for file in ./usr/bin/zek ./usr/lib/zek/zek-window.so "./usr/share/applications/$app_id.desktop" "./usr/share/metainfo/$app_id.metainfo.xml" \
+for file in ./usr/bin/zek ./usr/lib/zek/zek-window.so ./usr/lib/zek/zek-classroom.so "./usr/share/applications/$app_id.desktop" "./usr/share/metainfo/$app_id.metainfo.xml" \
   ./usr/share/man/man6/zek.6.gz ./usr/share/doc/zek/copyright ./usr/share/icons/hicolor/scalable/apps/zek.svg \
   ./usr/share/icons/hicolor/48x48/apps/zek.png ./usr/share/doc/zek/LICENSE; do
   grep -qxF "$file" "$work/contents.txt" || fail "the package lacks $file"
@@ -52,3 +52,8 @@ status=0
 SDL_VIDEODRIVER=dummy timeout 2 "$work/root/usr/bin/zek" >"$work/window.log" 2>&1 || status=$?
 [ "$status" -eq 124 ] || fail "the unpacked zek did not open its window (status $status): $(cat "$work/window.log")"
 echo "the unpacked zek loads its window module"
+# And its classroom module: the debrief of a class folder (an empty store) is made through it.
+mkdir -p "$work/class" && : >"$work/class/class.sqlite"
+"$work/root/usr/bin/zek" --debrief "$work/class-site" "$work/class" >"$work/class.log" 2>&1 && [ -f "$work/class-site/index.html" ] ||
+  fail "the unpacked zek did not debrief a class folder through its classroom module: $(cat "$work/class.log")"
+echo "the unpacked zek loads its classroom module"

@@ -28,7 +28,7 @@ DESTDIR="$dest" cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 # The width and height in a PNG's header.
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d\n", $1 * 16777216 + $2 * 65536 + $3 * 256 + $4, $5 * 16777216 + $6 * 65536 + $7 * 256 + $8 }'; }
 
-for file in bin/zek lib/zek/zek-window.so "share/applications/$app_id.desktop" "share/applications/$app_id.replay.desktop" \
+for file in bin/zek lib/zek/zek-window.so lib/zek/zek-classroom.so "share/applications/$app_id.desktop" "share/applications/$app_id.replay.desktop" \
   "share/mime/packages/$app_id.xml" share/zek/exercises/crosswind.toml "share/metainfo/$app_id.metainfo.xml" \
   share/man/man6/zek.6.gz share/doc/zek/copyright share/icons/hicolor/scalable/apps/zek.svg share/doc/zek/LICENSE \
   share/doc/zek/terminus-font-LICENSE.txt; do
@@ -150,6 +150,11 @@ status=0
 SDL_VIDEODRIVER=dummy timeout 2 "$root/bin/zek" >"$work/window.log" 2>&1 || status=$?
 [ "$status" -eq 124 ] || fail "the installed zek did not open its window (status $status): $(cat "$work/window.log")"
 echo "the installed zek loads its window module"
+# And its classroom module: the debrief of a class folder (an empty store) is made through it.
+mkdir -p "$work/class" && : >"$work/class/class.sqlite"
+"$root/bin/zek" --debrief "$work/class-site" "$work/class" >"$work/class.log" 2>&1 && [ -f "$work/class-site/index.html" ] ||
+  fail "the installed zek did not debrief a class folder through its classroom module: $(cat "$work/class.log")"
+echo "the installed zek loads its classroom module"
 
 # make uninstall takes every file away again.
 bash "$source_dir/packaging/uninstall.sh" "$build" "$prefix" "$dest" >"$work/uninstall.log" ||
