@@ -30,3 +30,19 @@ wait_for_end() {
   [ "$status" -eq 0 ] || fail "zek ended with status $status after $1: $(cat "$work/zek.log")"
   zek_pid=''
 }
+
+# recorded_key RECORDING KEY AS_RECORDED: presses KEY (an xdotool key name) in the window, then
+# waits until a line the recording (zek's --record FILE) gets after that holds AS_RECORDED, the
+# key as the recording writes it (" x ", "\x1b"): the program has taken the key in one of its
+# waits, and the next key goes to what follows. Fails after twenty seconds.
+recorded_key() {
+  local recording=$1 key=$2 as_recorded=$3 lines
+  lines=$(wc -l <"$recording")
+  xdotool key --clearmodifiers "$key"
+  for _ in $(seq 200); do
+    tail -n "+$((lines + 1))" "$recording" | grep -qF -- "$as_recorded" && return 0
+    kill -0 "$zek_pid" 2>/dev/null || fail "zek ended before it took the key $key: $(cat "$work/zek.log")"
+    sleep 0.1
+  done
+  fail "zek did not take the key $key within 20 seconds"
+}

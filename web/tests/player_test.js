@@ -1,11 +1,14 @@
-// Browser test of the page's player of recordings. Two recordings, one downloaded from the page
-// after a quick start flown with real keys and one made by the headless front end, are each
+// Browser test of the page's player of recordings. Three recordings, one downloaded from the page
+// after a quick start flown with real keys, one recorded in the window (by the check that runs
+// this test, at the same time) and one made by the headless front end, are each
 // opened with the page's "Play recording" button, paused, seeked with keys and with the player's
 // buttons, and played to the end at 64x; at every stop the canvas is the headless replay's picture
 // of that moment (--pictures, the blinking input cursor masked). Then the page's recording is
 // taken over with the "Take over" button at 10 s, flown on with new keys, and the page's download
 // replays headless as one session to the report the canvas showed.
-//   node player_test.js --site DIR --zek ZEK --chromium CHROMIUM --work DIR
+//   node player_test.js --site DIR --zek ZEK --chromium CHROMIUM --work DIR --window DIR
+// The window's folder gets session.zekrec, then status (the recorder's exit status) and
+// session.log.
 "use strict";
 
 const childProcess = require("child_process");
@@ -27,7 +30,7 @@ function Arguments() {
   const options = {};
   const argv = process.argv.slice(2);
   for (let i = 0; i + 1 < argv.length; i += 2) options[argv[i].replace(/^--/, "")] = argv[i + 1];
-  for (const needed of ["site", "zek", "chromium", "work"])
+  for (const needed of ["site", "zek", "chromium", "work", "window"])
     if (!options[needed]) throw new Error("player_test.js needs --" + needed);
   return options;
 }
@@ -145,6 +148,24 @@ async function RecordOnPage(browser, base, options, name, keys) {
   return file;
 }
 
+// The window's recording once its recorder has ended, or null (a failure said) when it failed.
+async function WindowRecording(folder) {
+  const status = path.join(folder, "status");
+  for (let waited = 0; !fs.existsSync(status); waited += 200) {
+    if (waited > 2 * timeoutMs) {
+      Fail("the window's session has not ended: " + fs.readFileSync(path.join(folder, "session.log"), "utf8"));
+      return null;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
+  if (fs.readFileSync(status, "utf8").trim() !== "0") {
+    Fail("the window's session failed: " + fs.readFileSync(path.join(folder, "session.log"), "utf8") +
+         (fs.existsSync(path.join(folder, "zek.log")) ? fs.readFileSync(path.join(folder, "zek.log"), "utf8") : ""));
+    return null;
+  }
+  return path.join(folder, "session.zekrec");
+}
+
 async function Answers(page) {
   await page.waitForTimeout(4500);
   await page.keyboard.type("360\n1\n360\n0\n90\n10\n180\n3\n90\n".replace(/\n/g, "\r"), { delay: 20 });
@@ -185,6 +206,8 @@ async function Main() {
 
     await Seek(browser, base, options, "page", fromPage);
     await Seek(browser, base, options, "headless", fromHeadless);
+    const fromWindow = await WindowRecording(options.window);
+    if (fromWindow) await Seek(browser, base, options, "window", fromWindow);
 
     // Taken over at 10 s with the button, flown on, ended; the download is one session.
     const page = await OpenRecording(browser, base, fromPage);
