@@ -28,8 +28,9 @@
 // page's proportions, 8-bit RGB) or { kind: "text", name, clock, text } to
 // zekTestSession.captures. When the program ends,
 // zekTestSession.status (0, or 2 for a bad script) and zekTestSession.error
-// are set and zekTestSession.ended becomes true. Without zekTestSession the
-// page is the trainer on the keyboard.
+// are set and zekTestSession.ended becomes true. A test session runs the
+// program of zek-test.js, which is zek.js's with the test session added.
+// Without zekTestSession the page is the trainer on the keyboard.
 "use strict";
 
 (function () {
@@ -658,9 +659,11 @@
       printErr: function (text) { console.warn(text); },
       onAbort: function (what) { Ended(1, "internal error: " + what); },
     };
+    // A test session runs in zek-test.js (with zek-test.wasm): the program of
+    // zek.js with the test session, which the page students open does without.
     const program = document.createElement("script");
-    program.src = "zek.js";
-    program.onerror = function () { Ended(1, "zek.js could not be loaded"); };
+    program.src = testSession ? "zek-test.js" : "zek.js";
+    program.onerror = function () { Ended(1, program.src.replace(/.*\//, "") + " could not be loaded"); };
     document.body.appendChild(program);
   }
   // Class hook: in a class the student gives a name before the trainer starts.
