@@ -508,6 +508,13 @@
   });
   // Control characters have no place in a name (a pasted tab or line break).
   function StudentName() { return studentField.value.replace(/[\x00-\x1f\x7f]/g, " ").trim(); }
+  // Why the program did not take the name typed ("" when it took it).
+  const studentProblem = document.getElementById("student-problem");
+  function StudentRefused(reason) {
+    studentProblem.textContent = reason;
+    studentProblem.hidden = reason === "";
+    studentField.setAttribute("aria-invalid", reason === "" ? "false" : "true");
+  }
 
   const recordingLines = [];
   function RecordLine(line) {
@@ -581,6 +588,7 @@
     captureText: CaptureText,
     keyFor: KeyFor,
     studentName: StudentName,
+    studentRefused: StudentRefused,
     recordLine: RecordLine,
     debriefMap: DebriefMap,
     // For the on-screen keys (touch_keys.js): what the program waits for
