@@ -53,6 +53,7 @@ needs=(
   "bench  hyperfine          /usr/bin/hyperfine                           times the whole headless process over runs"
   "bench  time               /usr/bin/time                                peak memory of zek itself in the hour's benchmark"
   "bench  valgrind           /usr/bin/valgrind                            counts each redraw's instructions (callgrind)"
+  "bench  linux-perf         /usr/bin/perf                                profiles the class server under its benchmark (perf record -g)"
   "test   clang              /usr/bin/clang++                             builds the fuzz targets (libFuzzer)"
   "test   libclang-rt-14-dev /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a the fuzz targets' libFuzzer, ASan and UBSan"
 )

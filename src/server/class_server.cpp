@@ -31,6 +31,8 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -45,6 +47,7 @@
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <httplib.h>
@@ -327,11 +330,16 @@ class ConnectionStream final : public httplib::Stream {
   bool is_writable() const override { return Wait(POLLOUT, writeTimeoutMs_); }
   ssize_t read(char* ptr, size_t size) override {
     if (at_ >= size_) {
-      if (!Wait(POLLIN, readTimeoutMs_)) return -1;
+      // The request is usually there already (the connection was woken for
+      // it): try first, and wait only when nothing has come yet.
       ssize_t got = 0;
-      do got = ::recv(socket_, buffer_, sizeof buffer_, 0);
-      while (got < 0 && errno == EINTR);
-      if (got <= 0) return got;
+      for (;;) {
+        got = ::recv(socket_, buffer_, sizeof buffer_, MSG_DONTWAIT);
+        if (got >= 0) break;
+        if (errno == EINTR) continue;
+        if ((errno != EAGAIN && errno != EWOULDBLOCK) || !Wait(POLLIN, readTimeoutMs_)) return -1;
+      }
+      if (got == 0) return 0;
       at_ = 0;
       size_ = static_cast<std::size_t>(got);
     }
@@ -340,12 +348,41 @@ class ConnectionStream final : public httplib::Stream {
     at_ += count;
     return static_cast<ssize_t>(count);
   }
+  // The library writes an answer's status line and headers, then its body:
+  // headers that announce a body's length are held and go out with the body
+  // in one segment (or at Flush, when no body follows). Anything else (an
+  // event stream's chunks, an interim answer) goes out as it is written.
   ssize_t write(const char* ptr, size_t size) override {
-    if (!is_writable()) return -1;
-    ssize_t sent = 0;
-    do sent = ::send(socket_, ptr, size, MSG_NOSIGNAL);
-    while (sent < 0 && errno == EINTR);
-    return sent;
+    if (held_.empty()) {
+      if (IsHeldHeader(ptr, size)) {
+        held_.assign(ptr, size);
+        return static_cast<ssize_t>(size);
+      }
+      iovec part{const_cast<char*>(ptr), size};
+      return Send(&part, 1);
+    }
+    for (;;) {
+      iovec parts[2] = {{held_.data(), held_.size()}, {const_cast<char*>(ptr), size}};
+      const ssize_t sent = Send(parts, 2);
+      if (sent < 0) return -1;
+      const std::size_t count = static_cast<std::size_t>(sent);
+      if (count >= held_.size()) {
+        const std::size_t body = count - held_.size();
+        held_.clear();
+        return static_cast<ssize_t>(body);
+      }
+      held_.erase(0, count);
+    }
+  }
+  // Sends what is held; false when the connection cannot take it.
+  bool Flush() {
+    while (!held_.empty()) {
+      iovec part{held_.data(), held_.size()};
+      const ssize_t sent = Send(&part, 1);
+      if (sent < 0) return false;
+      held_.erase(0, static_cast<std::size_t>(sent));
+    }
+    return true;
   }
   void get_remote_ip_and_port(std::string& ip, int& port) const override { Address(true, ip, port); }
   void get_local_ip_and_port(std::string& ip, int& port) const override { Address(false, ip, port); }
@@ -353,6 +390,24 @@ class ConnectionStream final : public httplib::Stream {
   bool HoldsMore() const { return at_ < size_; }  // the start of a next request, read already
 
  private:
+  static bool IsHeldHeader(const char* ptr, std::size_t size) {
+    const std::string_view text(ptr, size);
+    return size <= 8192 && text.rfind("HTTP/1.1 ", 0) == 0 && text.size() >= 4 &&
+           text.substr(text.size() - 4) == "\r\n\r\n" && text.find("\r\nContent-Length: ") != std::string_view::npos;
+  }
+  // One send, waiting (within the write timeout) while the connection cannot
+  // take more: the bytes sent, or -1.
+  ssize_t Send(iovec* parts, std::size_t count) {
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = count;
+    for (;;) {
+      const ssize_t sent = ::sendmsg(socket_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (sent >= 0) return sent;
+      if (errno == EINTR) continue;
+      if ((errno != EAGAIN && errno != EWOULDBLOCK) || !Wait(POLLOUT, writeTimeoutMs_)) return -1;
+    }
+  }
   bool Wait(short what, int timeoutMs) const {
     pollfd watched{socket_, what, 0};
     int ready = 0;
@@ -379,6 +434,7 @@ class ConnectionStream final : public httplib::Stream {
   int readTimeoutMs_;
   int writeTimeoutMs_;
   char buffer_[4096];
+  std::string held_;  // an answer's headers, waiting for its body
   std::size_t at_ = 0;
   std::size_t size_ = 0;
 };
@@ -447,6 +503,7 @@ class KeptOpenServer : public httplib::Server {
       const bool last = requests >= mostRequestsPerConnection || !is_running() || IdleFull();
       bool closed = false;
       answered = process_request(stream, last, closed, nullptr);
+      if (!stream.Flush()) answered = false;
       if (!answered || closed || last) break;
       if (stream.HoldsMore()) continue;  // a request sent before its answer came
       if (KeepIdle(socket, requests)) return true;
@@ -468,7 +525,12 @@ class KeptOpenServer : public httplib::Server {
     epoll_event event{};
     event.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
     event.data.fd = socket;
-    if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, socket, &event) != 0) return false;
+    // A connection watched before stays in the set, switched off by its one
+    // shot; it is switched on again. A new one (or a number closed and given
+    // again: closing takes it out of the set) is added.
+    if (::epoll_ctl(epoll_, EPOLL_CTL_MOD, socket, &event) != 0 &&
+        (errno != ENOENT || ::epoll_ctl(epoll_, EPOLL_CTL_ADD, socket, &event) != 0))
+      return false;
     idle_[socket] = Idle{Clock::now(), requests};
     return true;
   }
@@ -490,8 +552,7 @@ class KeptOpenServer : public httplib::Server {
           if (found != idle_.end()) {
             socket = found->first;
             requests = found->second.requests;
-            ::epoll_ctl(epoll_, EPOLL_CTL_DEL, socket, nullptr);
-            idle_.erase(found);
+            idle_.erase(found);  // its one shot has switched it off in the set
           }
         }
         const auto now = Clock::now();

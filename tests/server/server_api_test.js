@@ -126,6 +126,37 @@ async function Together(page) {
     socket.write(request + request);
   });
   Check((answers.match(/HTTP\/1\.1 200/g) || []).length === 2, "two requests in one write did not get two answers:\n" + answers);
+
+  // On one kept connection: a HEAD (an answer of headers with a length and
+  // no body after them, whatever its status), then a GET of the same page,
+  // sent once the first answer is in: that one whole, body and all.
+  const pagePath = "/j/" + server.code + "/index.html";
+  const headThenGet = await new Promise((resolve, reject) => {
+    const socket = net.connect(server.port, "127.0.0.1");
+    let text = "";
+    let sentGet = false;
+    socket.on("data", (data) => {
+      text += data.toString("latin1");
+      if (!sentGet && text.includes("\r\n\r\n")) {
+        sentGet = true;
+        socket.write("GET " + pagePath + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+      }
+      const second = text.indexOf("HTTP/1.1", 1);
+      const length = second > 0 ? /\r\nContent-Length: (\d+)\r\n/i.exec(text.slice(second)) : null;
+      const bodyAt = second > 0 ? text.indexOf("\r\n\r\n", second) : -1;
+      if (length && bodyAt > 0 && text.length - bodyAt - 4 >= Number(length[1])) socket.end();
+    });
+    socket.on("end", () => resolve(text));
+    socket.on("error", reject);
+    socket.setTimeout(10000, () => { socket.destroy(); resolve(text); });
+    socket.write("HEAD " + pagePath + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  });
+  const headAnswer = headThenGet.slice(0, headThenGet.indexOf("\r\n\r\n") + 4);
+  const getAnswer = headThenGet.slice(headAnswer.length);
+  const pageText = (await S.Request(server.port, "GET", pagePath)).body.toString("latin1");
+  Check(pageText.length > 0 && /^HTTP\/1\.1 \d{3} /.test(headAnswer) && /^HTTP\/1\.1 200/.test(getAnswer) &&
+        getAnswer.slice(getAnswer.indexOf("\r\n\r\n") + 4) === pageText,
+        "a HEAD then a GET on one connection were not answered as they should be:\n" + headThenGet.slice(0, 2000));
   await S.StopServer(server, "SIGTERM");
 }
 
