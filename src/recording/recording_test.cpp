@@ -170,7 +170,8 @@ TEST(Recording, GivesBackEveryReadingAndKeyExactly) {
   for (const RecordingEvent& event : recording.events) {
     // Readings the program took, and the host's clock at the end of each wait.
     if (event.kind != RecordingEvent::Kind::End) readings.push_back(event.clock);
-    keys.insert(keys.end(), event.keys.begin(), event.keys.end());
+    const std::vector<std::string> waited = event.Keys();
+    keys.insert(keys.end(), waited.begin(), waited.end());
   }
   // The same doubles, bit for bit, however far apart or back they go.
   ASSERT_EQ(readings.size(), host.given.size());
@@ -282,7 +283,7 @@ TEST(Recording, ReadsItsEventsInOrderWithEachWaitsSpan) {
       if (e.kind == K::Clock || e.kind == K::Wait) {
         EXPECT_EQ(event->clock, e.clock);
       }
-      EXPECT_EQ(event->keys, e.keys);
+      EXPECT_EQ(event->Keys(), e.keys);
       EXPECT_EQ(event->student, e.student);
       if (e.kind == K::Wait) {
         EXPECT_EQ(event->endsProgram, e.line == 12);
@@ -632,3 +633,95 @@ TEST(RecordingFormat, AMessageQuotesControlCharactersEscaped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A student leaning on the keyboard: every wait ends a second later with a
+// burst of keys (the buffer keeps 256 of them; the rest are dropped, and
+// recorded all the same), until the recording has stopped at its limit.
+class LeaningHost : public Host {
+ public:
+  explicit LeaningHost(const RecordingFile& file) : file_(file) {}
+  double Now() override { return clock_; }
+  void Wait(const WaitRequest&) override {
+    if (!file_.WriteError().empty() && ++waitsAfterTheLimit_ > 3) throw ProgramEnded{};
+    clock_ += 1;
+    for (int k = 0; k < 20000; ++k) PushKey("\x01\x02\x03\x04");  // 17 bytes of recording each
+  }
+  void Present(const Screen&) override {}
+
+ private:
+  const RecordingFile& file_;
+  double clock_ = 43200;
+  int waitsAfterTheLimit_ = 0;
+};
+
+std::uintmax_t FileSize(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return 0;
+  std::fseek(file, 0, SEEK_END);
+  const long size = std::ftell(file);
+  std::fclose(file);
+  return size < 0 ? 0 : static_cast<std::uintmax_t>(size);
+}
+
+}  // namespace
+
+// What the program writes it reads back: a session that outgrows the limit is
+// recorded up to it, and that file replays as a recording cut short; the
+// reader takes a file of exactly the limit and refuses one byte more, in one line.
+TEST(Recording, ASessionRecordedUpToTheLimitReadsBackAndOneByteMoreIsRefused) {
+  const std::string path = ::testing::TempDir() + "full.zekrec";
+  {
+    RecordingFile file;
+    std::string error;
+    ASSERT_TRUE(file.Open(path, error)) << error;
+    LeaningHost host(file);
+    SetCommandLineText("q");
+    Session() = SessionInputs{"2026-12-22", "Ann", "", ""};
+    RunRecordedProgramOn(host, file.Writer());
+    ASSERT_EQ(file.WriteError(), "recording " + path + " reached " + std::to_string(recordingSizeLimit >> 20) +
+                                     " MB, the most a recording holds: the rest of the session was not recorded");
+  }
+  const std::uintmax_t size = FileSize(path);
+  EXPECT_LE(size, recordingSizeLimit);
+  EXPECT_GT(size, recordingSizeLimit - 20000 * 17 - 100) << "the last line that fitted was not written";
+
+  Recording recording;
+  std::string error;
+  ASSERT_TRUE(ReadRecordingFile(path, recording, error)) << error;
+  EXPECT_FALSE(recording.complete);
+  std::size_t waits = 0;
+  for (const RecordingEvent& event : recording.events) waits += event.kind == RecordingEvent::Kind::Wait;
+  EXPECT_GT(waits, 100u);
+  std::size_t replayed = 0;
+  ReplayOptions options;
+  options.onWait = [&replayed](double) { ++replayed; };
+  const ReplayOutcome outcome = ReplayRecording(recording, path, options);
+  EXPECT_EQ(outcome.error, "");
+  EXPECT_EQ(replayed, waits + 1);  // every wait, then once at the end
+  EXPECT_NE(outcome.stoppedEarly.find("the recording stops early"), std::string::npos) << outcome.stoppedEarly;
+  recording = Recording{};
+
+  // The rest up to the limit as a line cut in two, as a killed program leaves it: still read.
+  {
+    std::FILE* file = std::fopen(path.c_str(), "ab");
+    ASSERT_NE(file, nullptr);
+    const std::string cut(static_cast<std::size_t>(recordingSizeLimit - size), '0');
+    EXPECT_EQ(std::fwrite(cut.data(), 1, cut.size(), file), cut.size());
+    std::fclose(file);
+  }
+  ASSERT_EQ(FileSize(path), recordingSizeLimit);
+  EXPECT_TRUE(ReadRecordingFile(path, recording, error)) << error;
+  recording = Recording{};
+  {
+    std::FILE* file = std::fopen(path.c_str(), "ab");
+    ASSERT_NE(file, nullptr);
+    std::fputc('0', file);
+    std::fclose(file);
+  }
+  EXPECT_FALSE(ReadRecordingFile(path, recording, error));
+  EXPECT_EQ(error, "recording " + path + " line 1: larger than " + std::to_string(recordingSizeLimit >> 20) +
+                       " MB, more than this program records");
+  std::remove(path.c_str());
+}
