@@ -116,6 +116,7 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 	bash bench/hour_of_flight.sh build-bench/zek
+	bash bench/replay_memory.sh build-bench/zek
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(PROGRAM_BUILD) $(DEB_BUILD) $(WEB_BUILD) $(FUZZ_BUILD) build-bench

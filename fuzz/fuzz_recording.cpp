@@ -77,8 +77,15 @@ void CheckWrittenBack(const Recording& recording) {
                 h.session.exerciseText == g.session.exerciseText,
             "a recording written back has the same header");
   FuzzCheck(again.events.size() == recording.events.size(), "a recording written back has the same events");
-  for (std::size_t i = 0; i < recording.events.size(); ++i)
-    FuzzCheck(SameEvent(recording.events[i], again.events[i]), "a recording written back has the same events");
+  RecordingEvents::Reader first(recording.events);
+  RecordingEvents::Reader second(again.events);
+  for (;;) {
+    const RecordingEvent* a = first.Next();
+    const RecordingEvent* b = second.Next();
+    FuzzCheck((a == nullptr) == (b == nullptr), "a recording written back has as many events");
+    if (a == nullptr) break;
+    FuzzCheck(SameEvent(*a, *b), "a recording written back has the same events");
+  }
   FuzzCheck(again.complete == recording.complete, "a recording written back ends as it did");
 }
 

@@ -39,7 +39,9 @@ install(FILES ${ZEK_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 # The licences in Debian's machine-readable form, where Debian looks for them.
 install(FILES ${ZEK_PACKAGING}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES LICENSE assets/terminus-font-LICENSE.txt README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY ${ZEK_WEB_SITE}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zek/web OPTIONAL)
+# The web page, without zek-test.js and zek-test.wasm (the browser checks' build of the program).
+install(DIRECTORY ${ZEK_WEB_SITE}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zek/web OPTIONAL
+        PATTERN "zek-test.*" EXCLUDE)
 
 # The icon: the SVG as drawn, and PNG sizes rendered for menus that want bitmaps.
 install(FILES ${ZEK_PACKAGING}/zek.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

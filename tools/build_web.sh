@@ -59,13 +59,14 @@ emcmake cmake -S "$source_dir" -B "$build_dir/cmake" -G Ninja -DCMAKE_BUILD_TYPE
   cat "$build_dir/configure.log" >&2
   exit 1
 }
-cmake --build "$build_dir/cmake" --target zek_web
+cmake --build "$build_dir/cmake" --target zek_web zek_web_test
 
 site="$build_dir/site"
 mkdir -p "$site"
 cp "$source_dir/web/index.html" "$source_dir/web/board.html" "$source_dir/web/board.js" \
    "$source_dir/web/manifest.webmanifest" "$source_dir/packaging/zek.svg" \
-   "$build_dir/cmake/zek.js" "$build_dir/cmake/zek.wasm" "$site/"
+   "$build_dir/cmake/zek.js" "$build_dir/cmake/zek.wasm" \
+   "$build_dir/cmake/zek-test.js" "$build_dir/cmake/zek-test.wasm" "$site/"
 # The page's scripts, and Emscripten's zek.js, made small (no comments, local
 # names shortened: a third less to fetch, gzipped); the sources keep them.
 minified() { node "$source_dir/tools/minify_js.js" "$1"; }
@@ -73,8 +74,10 @@ for script in page.js touch_keys.js offline.js class_link.js player.js lms.js; d
   minified "$source_dir/web/$script" >"$site/$script.new"
   mv "$site/$script.new" "$site/$script"
 done
-minified "$site/zek.js" >"$site/zek.js.new"
-mv "$site/zek.js.new" "$site/zek.js"
+for program in zek zek-test; do
+  minified "$site/$program.js" >"$site/$program.js.new"
+  mv "$site/$program.js.new" "$site/$program.js"
+done
 # The icon's sizes that an installed page asks for.
 for size in 192 512; do
   if [ ! "$site/zek-$size.png" -nt "$source_dir/packaging/zek.svg" ]; then
@@ -85,7 +88,8 @@ for size in 192 512; do
   fi
 done
 # The service worker: the site's files and a version that changes with any of
-# them, followed by its code, so that a new build replaces the old site.
+# them, followed by its code, so that a new build replaces the old site. The
+# browser checks' zek-test.js and zek-test.wasm are not the page's: not kept.
 files=(index.html page.js touch_keys.js offline.js class_link.js player.js lms.js manifest.webmanifest zek.svg zek-192.png zek-512.png zek.js zek.wasm)
 version=$(cd "$site" && cat "${files[@]}" "$source_dir/web/service_worker.js" | sha256sum | cut -c1-16)
 {

@@ -28,8 +28,9 @@
 // page's proportions, 8-bit RGB) or { kind: "text", name, clock, text } to
 // zekTestSession.captures. When the program ends,
 // zekTestSession.status (0, or 2 for a bad script) and zekTestSession.error
-// are set and zekTestSession.ended becomes true. Without zekTestSession the
-// page is the trainer on the keyboard.
+// are set and zekTestSession.ended becomes true. A test session runs the
+// program of zek-test.js, which is zek.js's with the test session added.
+// Without zekTestSession the page is the trainer on the keyboard.
 "use strict";
 
 (function () {
@@ -507,6 +508,13 @@
   });
   // Control characters have no place in a name (a pasted tab or line break).
   function StudentName() { return studentField.value.replace(/[\x00-\x1f\x7f]/g, " ").trim(); }
+  // Why the program did not take the name typed ("" when it took it).
+  const studentProblem = document.getElementById("student-problem");
+  function StudentRefused(reason) {
+    studentProblem.textContent = reason;
+    studentProblem.hidden = reason === "";
+    studentField.setAttribute("aria-invalid", reason === "" ? "false" : "true");
+  }
 
   const recordingLines = [];
   function RecordLine(line) {
@@ -580,6 +588,7 @@
     captureText: CaptureText,
     keyFor: KeyFor,
     studentName: StudentName,
+    studentRefused: StudentRefused,
     recordLine: RecordLine,
     debriefMap: DebriefMap,
     // For the on-screen keys (touch_keys.js): what the program waits for
@@ -650,9 +659,11 @@
       printErr: function (text) { console.warn(text); },
       onAbort: function (what) { Ended(1, "internal error: " + what); },
     };
+    // A test session runs in zek-test.js (with zek-test.wasm): the program of
+    // zek.js with the test session, which the page students open does without.
     const program = document.createElement("script");
-    program.src = "zek.js";
-    program.onerror = function () { Ended(1, "zek.js could not be loaded"); };
+    program.src = testSession ? "zek-test.js" : "zek.js";
+    program.onerror = function () { Ended(1, program.src.replace(/.*\//, "") + " could not be loaded"); };
     document.body.appendChild(program);
   }
   // Class hook: in a class the student gives a name before the trainer starts.

@@ -95,7 +95,6 @@ float AnswerNumber(std::string_view answer);
 // The text value of an answer: quoted up to the next quote, else up to the first comma.
 std::string AnswerText(std::string_view answer);
 float InputNumber(std::string_view prompt, QuestionMark mark);
-std::string InputText(std::string_view prompt, QuestionMark mark);
 
 // The command-line text, with leading blanks removed.
 std::string CommandLineText();
@@ -108,7 +107,6 @@ void HideInputCursor();
 // ---- Graphics -----------------------------------------------------------------
 
 void SetWorldWindow(double x1, double y1, double x2, double y2);
-void ClearWorldWindow();
 // The pixel a world point falls on (halves rounded to even). False when not finite
 // or too far off for a long to hold.
 bool WorldToPixel(double x, double y, long& column, long& row);

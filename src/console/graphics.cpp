@@ -408,8 +408,6 @@ void SetWorldWindow(double x1, double y1, double x2, double y2) {
   w.yScale = (screenHeight - 1) / height;
 }
 
-void ClearWorldWindow() { Console().window = WorldWindow{}; }
-
 bool WorldToPixel(double x, double y, long& column, long& row) {
   double c = 0, r = 0;
   if (!MapPointRounded(Console().window, x, y, c, r)) return false;

@@ -65,6 +65,11 @@ class GraphicsTest : public ::testing::Test {
     ASSERT_TRUE(Drawn().empty());
   }
   static void SetRunWindow() { SetWorldWindow(-320, 219, 319, -218); }
+  // The console as at the start, without a world window.
+  void StartAgain() {
+    StartConsole(host_);
+    SetScreenMode(9);
+  }
 
  private:
   StillHost host_;
@@ -101,7 +106,7 @@ TEST_F(GraphicsTest, WorldPointsFallOnTheirRoundedPixel) {
       {false, 0, 0, 0, 0, 1e9, -1e9, 1000000000, -1000000000},
   };
   for (const MappingCase& c : cases) {
-    ClearWorldWindow();
+    StartAgain();
     if (c.window) SetWorldWindow(c.x1, c.y1, c.x2, c.y2);
     long column = -7, row = -7;
     ASSERT_TRUE(WorldToPixel(c.x, c.y, column, row)) << c.x << ", " << c.y;
@@ -123,7 +128,7 @@ TEST_F(GraphicsTest, AWindowWithoutSizeOrNumbersIsRefusedAndTheOldOneKept) {
     EXPECT_EQ(column, 320) << w[0] << " " << w[1] << " " << w[2] << " " << w[3];
     EXPECT_EQ(row, 175) << w[0] << " " << w[1] << " " << w[2] << " " << w[3];
   }
-  ClearWorldWindow();
+  StartAgain();
   long column = 0, row = 0;
   ASSERT_TRUE(WorldToPixel(0, 0, column, row));
   EXPECT_EQ(column, 0);

@@ -167,5 +167,3 @@ std::string AnswerText(std::string_view answer) {
 float InputNumber(std::string_view prompt, QuestionMark mark) {
   return AnswerNumber(ReadLine(prompt, mark, KeysWanted::Number));
 }
-
-std::string InputText(std::string_view prompt, QuestionMark mark) { return AnswerText(InputLine(prompt, mark)); }

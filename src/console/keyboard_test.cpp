@@ -180,12 +180,6 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerTextCase{"\"open", "open"}, AnswerTextCase{"", ""}, AnswerTextCase{"   ", ""},
                       AnswerTextCase{",x", ""}, AnswerTextCase{"y \"q\"", "y \"q\""}));
 
-TEST_F(ConsoleTest, InputTextTakesTheTextOfTheAnswer) {
-  host.TypeEach(0, " n, maybe\r");
-  EXPECT_EQ(InputText("Again", QuestionMark::Shown), "n");
-  EXPECT_EQ(RowText(1), "Again?  n, maybe");
-}
-
 // Each wait tells the host what the program has a use for, so that keys on a
 // touch screen can offer just those: a number, a line of text, any key, the
 // flight commands, or nothing during a timed pause.

@@ -1,12 +1,14 @@
 // The recording's text format: writing its lines as a session goes, and reading a whole file back.
 #include "recording/recording_format.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "console/program_version.h"
 #include "console/shown_text.h"
@@ -207,63 +209,91 @@ bool ReadReading(std::string_view token, double& previous, double& clock) {
   return true;
 }
 
-// The events of one line; false with problem set when the line makes no sense.
-bool ReadEventLine(std::string_view body, int line, double& previous, Recording& recording,
-                   std::string& problem) {
-  const std::vector<std::string_view> tokens = SplitBlanks(body);
+// The next blank-separated word of rest, taken off its front; empty when none is left.
+std::string_view TakeWord(std::string_view& rest) {
   std::size_t i = 0;
-  for (; i < tokens.size(); ++i) {
-    const std::string_view token = tokens[i];
-    if (token == "w" || token == "x" || token == "end") break;
-    RecordingEvent reading;
-    reading.kind = RecordingEvent::Kind::Clock;
-    reading.line = line;
-    if (!ReadReading(token, previous, reading.clock)) {
-      problem = "'" + ShownText(token.substr(0, 40)) + "' is not a clock reading";
-      return false;
-    }
-    recording.events.push_back(std::move(reading));
-  }
-  if (i == tokens.size()) {
+  while (i < rest.size() && rest[i] == ' ') ++i;
+  std::size_t j = i;
+  while (j < rest.size() && rest[j] != ' ') ++j;
+  const std::string_view word = rest.substr(i, j - i);
+  rest.remove_prefix(j);
+  return word;
+}
+
+bool OnlyBlanks(std::string_view rest) { return rest.find_first_not_of(' ') == std::string_view::npos; }
+
+// The next event of an event line, taken off the front of rest (the line's
+// words not yet read): a reading, or what ends the line, a wait with its keys or
+// the end, which takes the rest of the line. False with problem set when the
+// line makes no sense there.
+bool TakeEvent(std::string_view& rest, int line, double& previous, RecordingEvent& event, std::string& problem) {
+  event.line = line;
+  event.keys.clear();
+  event.student.clear();
+  event.request = 0;
+  event.endsProgram = false;
+  const std::string_view word = TakeWord(rest);
+  if (word.empty()) {
     problem = "the line ends without a wait or the end";
     return false;
   }
-  RecordingEvent last;
-  last.line = line;
-  if (tokens[i] == "end") {
-    if (i + 1 != tokens.size()) {
+  if (word == "end") {
+    if (!OnlyBlanks(rest)) {
       problem = "something follows the end";
       return false;
     }
-    last.kind = RecordingEvent::Kind::End;
-    recording.events.push_back(std::move(last));
+    event.kind = RecordingEvent::Kind::End;
+    event.clock = 0;
     return true;
   }
-  last.kind = RecordingEvent::Kind::Wait;
-  last.endsProgram = tokens[i] == "x";
-  if (i + 1 >= tokens.size() || !ReadHex16(tokens[i + 1], last.request)) {
+  if (word != "w" && word != "x") {
+    event.kind = RecordingEvent::Kind::Clock;
+    if (!ReadReading(word, previous, event.clock)) {
+      problem = "'" + ShownText(word.substr(0, 40)) + "' is not a clock reading";
+      return false;
+    }
+    return true;
+  }
+  event.kind = RecordingEvent::Kind::Wait;
+  event.endsProgram = word == "x";
+  if (!ReadHex16(TakeWord(rest), event.request)) {
     problem = "a wait without the four hex digits of its request";
     return false;
   }
-  if (i + 2 >= tokens.size() || !ReadReading(tokens[i + 2], previous, last.clock)) {
+  if (!ReadReading(TakeWord(rest), previous, event.clock)) {
     problem = "a wait without the clock reading of its end";
     return false;
   }
-  if (last.endsProgram && i + 3 != tokens.size()) {
+  if (event.endsProgram && !OnlyBlanks(rest)) {
     problem = "something follows the wait that ended the program";
     return false;
   }
-  for (std::size_t k = i + 3; k < tokens.size(); ++k) {
+  for (std::string_view token = TakeWord(rest); !token.empty(); token = TakeWord(rest)) {
     std::string key;
-    if (!Unescape(tokens[k], key) || key.empty() || key.size() > longestKey) {
-      problem = "'" + ShownText(tokens[k].substr(0, 40)) + "' is not a key";
+    if (!Unescape(token, key) || key.empty() || key.size() > longestKey) {
+      problem = "'" + ShownText(token.substr(0, 40)) + "' is not a key";
       return false;
     }
-    last.keys.push_back(std::move(key));
+    event.keys.push_back(std::move(key));
   }
-  recording.events.push_back(std::move(last));
   return true;
 }
+
+constexpr std::string_view studentField = "student ";
+
+// A line `student "NAME"` between events.
+bool ReadStudentLine(std::string_view body, int line, RecordingEvent& event, std::string& problem) {
+  RecordingHeader changed;
+  if (!ReadHeaderField(3, body, changed, problem)) return false;
+  event = RecordingEvent{};
+  event.kind = RecordingEvent::Kind::Student;
+  event.student = std::move(changed.session.student);
+  event.line = line;
+  return true;
+}
+
+// A checked line after the first: its body, without the blank, the checksum and the line break.
+std::string_view BodyOf(std::string_view wholeLine) { return wholeLine.substr(0, wholeLine.size() - 10); }
 
 }  // namespace
 
@@ -295,7 +325,15 @@ std::uint16_t WaitRequestCode(const WaitRequest& request) {
 }
 
 bool ParseRecording(std::string_view text, Recording& recording, std::string& error) {
+  return ParseRecording(std::string(text), recording, error);
+}
+
+bool ParseRecording(std::string&& file, Recording& recording, std::string& error) {
   recording = Recording{};
+  RecordingEvents& events = recording.events;
+  events.text_ = std::move(file);
+  const std::string_view text = events.text_;
+  RecordingEvent event;  // each event in turn, read to check it and count it
   std::uint32_t crc = 0;
   int line = 0;
   std::size_t at = 0;
@@ -374,31 +412,38 @@ bool ParseRecording(std::string_view text, Recording& recording, std::string& er
       if (++headerLinesRead == headerFieldCount) previous = recording.header.clockStart;
       continue;
     }
-    if (recording.events.empty() && body.substr(0, frontEndField.size()) == frontEndField) {
+    if (events.count_ == 0 && body.substr(0, frontEndField.size()) == frontEndField) {
       if (!ReadFrontEnd(body, recording.header, problem)) {
         error = LineError(line, problem);
         return false;
       }
       continue;
     }
-    if (body.substr(0, 8) == "student ") {
-      RecordingHeader changed;
-      if (!ReadHeaderField(3, body, changed, problem)) {
+    if (events.count_ == 0) {
+      events.begin_ = at - whole.size();
+      events.firstLine_ = line;
+      events.clockStart_ = recording.header.clockStart;
+    }
+    if (body.substr(0, studentField.size()) == studentField) {
+      if (!ReadStudentLine(body, line, event, problem)) {
         error = LineError(line, problem);
         return false;
       }
-      RecordingEvent event;
-      event.kind = RecordingEvent::Kind::Student;
-      event.student = changed.session.student;
-      event.line = line;
-      recording.events.push_back(std::move(event));
-      continue;
+      ++events.count_;
+    } else {
+      std::string_view rest = body;
+      do {
+        if (!TakeEvent(rest, line, previous, event, problem)) {
+          error = LineError(line, problem);
+          return false;
+        }
+        ++events.count_;
+      } while (event.kind == RecordingEvent::Kind::Clock);
+      if (event.kind == RecordingEvent::Kind::End) recording.complete = true;
+      if (event.kind == RecordingEvent::Kind::Wait) events.lastWaitLine_ = line;
     }
-    if (!ReadEventLine(body, line, previous, recording, problem)) {
-      error = LineError(line, problem);
-      return false;
-    }
-    if (recording.events.back().kind == RecordingEvent::Kind::End) recording.complete = true;
+    events.lastLine_ = line;
+    events.end_ = at;
   }
   if (line == 0) {
     error = LineError(1, "the file is empty, not a ZEK recording");
@@ -488,4 +533,68 @@ void RecordingWriter::Emit(std::string body) {
   body += text;
   crc_ = ContinueCrc32(sum, text);
   sink_(context_, body);
+}
+
+RecordingEvents::Reader::Reader(const RecordingEvents& events)
+    : events_(&events), at_(events.begin_), line_(events.firstLine_ - 1), previous_(events.clockStart_) {}
+
+void RecordingEvents::Reader::Read() {
+  std::string problem;  // the lines were checked when the recording was read: none comes
+  if (rest_.empty()) {
+    if (events_ == nullptr || at_ >= events_->end_) {
+      done_ = true;
+      return;
+    }
+    const std::string_view text = events_->text_;
+    const std::size_t end = text.find('\n', at_);
+    const std::string_view body = BodyOf(text.substr(at_, end + 1 - at_));
+    at_ = end + 1;
+    ++line_;
+    if (body.substr(0, studentField.size()) == studentField) {
+      ReadStudentLine(body, line_, event_, problem);
+      return;
+    }
+    rest_ = body;
+  }
+  TakeEvent(rest_, line_, previous_, event_, problem);
+  if (event_.kind != RecordingEvent::Kind::Clock) rest_ = {};
+}
+
+const RecordingEvent* RecordingEvents::Reader::Next() {
+  if (!peeked_ && !done_) Read();
+  peeked_ = false;
+  return done_ ? nullptr : &event_;
+}
+
+const RecordingEvent* RecordingEvents::Reader::Peek() {
+  if (!peeked_ && !done_) Read();
+  peeked_ = !done_;
+  return done_ ? nullptr : &event_;
+}
+
+double RecordingEvents::Reader::SpanEnd(const RecordingEvent& wait) const {
+  if (events_ == nullptr) return wait.clock;
+  const std::string_view text = events_->text_;
+  double previous = previous_;
+  std::string problem;
+  RecordingEvent event;
+  for (std::size_t at = at_; at < events_->end_;) {
+    const std::size_t end = text.find('\n', at);
+    const std::string_view body = BodyOf(text.substr(at, end + 1 - at));
+    at = end + 1;
+    if (body.substr(0, studentField.size()) == studentField) continue;
+    // The next line of readings: they end in the next wait or the end.
+    std::optional<double> lastReading;
+    std::string_view rest = body;
+    for (;;) {
+      TakeEvent(rest, 0, previous, event, problem);
+      if (event.kind == RecordingEvent::Kind::Clock) {
+        lastReading = event.clock;
+        continue;
+      }
+      if (event.kind == RecordingEvent::Kind::End) return wait.clock;
+      return std::max(lastReading.value_or(event.clock), wait.clock);
+    }
+  }
+  return wait.clock;
 }

@@ -76,9 +76,88 @@ struct RecordingEvent {
   int line = 0;                     // the line of the file it is on
 };
 
+struct Recording;
+
+// The events of a recording, kept as the text of their lines and read from it
+// as they are wanted: a replay holds the file's text and one line's events at a
+// time, never an object per event (a recording has some 170 000 events an hour).
+// The lines were checked whole when the recording was read, so reading them
+// again cannot fail.
+class RecordingEvents {
+ public:
+  // Reads the events in their order.
+  class Reader {
+   public:
+    Reader() = default;  // reads none
+    explicit Reader(const RecordingEvents& events);
+    // The next event and moves past it; nullptr after the last. What it points
+    // to stays as it is until the next call of Next or Peek.
+    const RecordingEvent* Next();
+    // The next event, still to be taken; nullptr after the last.
+    const RecordingEvent* Peek();
+    // The event Next gave last.
+    const RecordingEvent& Current() const { return event_; }
+    // Of the wait just taken (the last event of its line): when the next wait
+    // begins (its line's last clock reading before it, or its end when it has
+    // none), or the wait's own end when no wait follows before the end.
+    double SpanEnd(const RecordingEvent& wait) const;
+
+   private:
+    void Read();
+
+    const RecordingEvents* events_ = nullptr;
+    std::size_t at_ = 0;      // where the next line begins in the text
+    int line_ = 0;            // the file's line number of the line being read
+    double previous_ = 0;     // the reading the next difference is taken from
+    std::string_view rest_;   // the words of that line not yet read
+    RecordingEvent event_;    // the event read last
+    bool peeked_ = false;     // event_ is the next event, not yet taken
+    bool done_ = false;       // no event is left
+  };
+
+  // An input iterator over the events, for a range-for.
+  class Iterator {
+   public:
+    Iterator() = default;
+    explicit Iterator(const RecordingEvents& events) : reader_(events), atEnd_(reader_.Next() == nullptr) {}
+    const RecordingEvent& operator*() const { return reader_.Current(); }
+    const RecordingEvent* operator->() const { return &reader_.Current(); }
+    Iterator& operator++() {
+      atEnd_ = reader_.Next() == nullptr;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return atEnd_ && other.atEnd_; }
+    bool operator!=(const Iterator& other) const { return !(*this == other); }
+
+   private:
+    Reader reader_;
+    bool atEnd_ = true;
+  };
+
+  Iterator begin() const { return Iterator(*this); }
+  Iterator end() const { return Iterator(); }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  // The line of the last event (0 when there is none), and of the last wait.
+  int LastLine() const { return lastLine_; }
+  int LastWaitLine() const { return lastWaitLine_; }
+
+ private:
+  friend bool ParseRecording(std::string&& text, Recording& recording, std::string& error);
+
+  std::string text_;         // the file's text; the events are its lines from begin_ to end_
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  int firstLine_ = 0;        // the line number at begin_
+  double clockStart_ = 0;    // the reading the first difference is taken from
+  std::size_t count_ = 0;
+  int lastLine_ = 0;
+  int lastWaitLine_ = 0;
+};
+
 struct Recording {
   RecordingHeader header;
-  std::vector<RecordingEvent> events;
+  RecordingEvents events;
   bool complete = false;  // it has its "end" line
   int cutLine = 0;        // when not complete: the first line that is missing or cut
 };
@@ -90,7 +169,9 @@ std::uint16_t WaitRequestCode(const WaitRequest& request);
 // text is not a recording, of another format version, edited or damaged. A
 // recording cut short reads as far as its last whole line, with complete false.
 // A cut inside the lines before the first event is an error: nothing can be replayed.
+// The recording keeps the text it was read from (a copy; the second form takes it over).
 bool ParseRecording(std::string_view text, Recording& recording, std::string& error);
+bool ParseRecording(std::string&& text, Recording& recording, std::string& error);
 
 // Writes a recording line by line as the session goes; each line handed to the
 // sink is whole, with its line break.

@@ -215,6 +215,93 @@ std::string Edited(const std::string& text, std::size_t n, Edit edit) {
   return Joined(lines);
 }
 
+// The events are read from the recording's text as they are wanted: in their
+// order, with their lines, each wait knowing when the next one begins.
+TEST(Recording, ReadsItsEventsInOrderWithEachWaitsSpan) {
+  std::string text;
+  RecordingWriter writer(&AppendLine, &text);
+  RecordingHeader header;
+  header.clockStart = 100;
+  header.session.student = "Bo";
+  writer.WriteHeader(header);
+  writer.Reading(100.5);
+  writer.Reading(101);
+  writer.Waited(0x1111, 102, {"a"}, false);  // line 8; the next wait's line reads 103 and 104 before it
+  writer.StudentChanged("Ann");              // line 9
+  writer.Reading(103);
+  writer.Reading(104);
+  writer.Waited(0x2222, 105, {}, false);          // line 10; the next wait's line has no reading
+  writer.Waited(0x3333, 107, {"\r", "b"}, false);  // line 11; the reading before the next is earlier
+  writer.Reading(106);
+  writer.Waited(0x4444, 108, {}, true);  // line 12; the end follows
+  writer.Ended();                        // line 13
+
+  struct Expected {
+    RecordingEvent::Kind kind;
+    double clock;
+    int line;
+    std::vector<std::string> keys;
+    std::string student;
+    double spanEnd;  // of a wait
+  };
+  using K = RecordingEvent::Kind;
+  const std::vector<Expected> expected = {
+      {K::Clock, 100.5, 8, {}, "", 0},      {K::Clock, 101, 8, {}, "", 0},
+      {K::Wait, 102, 8, {"a"}, "", 104},    {K::Student, 0, 9, {}, "Ann", 0},
+      {K::Clock, 103, 10, {}, "", 0},       {K::Clock, 104, 10, {}, "", 0},
+      {K::Wait, 105, 10, {}, "", 107},      {K::Wait, 107, 11, {"\r", "b"}, "", 107},
+      {K::Clock, 106, 12, {}, "", 0},       {K::Wait, 108, 12, {}, "", 108},
+      {K::End, 0, 13, {}, "", 0},
+  };
+  // Whole, and cut after line 10: there the wait of line 10 has none after it.
+  const std::vector<std::string> lines = Lines(text);
+  ASSERT_EQ(lines.size(), 13u);
+  const std::size_t cutAt = Joined(std::vector<std::string>(lines.begin(), lines.begin() + 10)).size();
+  for (const bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "cut after line 10" : "whole");
+    Recording recording;
+    std::string error;
+    ASSERT_TRUE(ParseRecording(cut ? text.substr(0, cutAt + 7) : text, recording, error)) << error;
+    const std::size_t count = cut ? 7 : expected.size();
+    EXPECT_EQ(recording.events.size(), count);
+    EXPECT_EQ(recording.events.LastLine(), cut ? 10 : 13);
+    EXPECT_EQ(recording.events.LastWaitLine(), cut ? 10 : 12);
+    RecordingEvents::Reader reader(recording.events);
+    for (std::size_t i = 0; i < count; ++i) {
+      SCOPED_TRACE("event " + std::to_string(i));
+      const Expected& e = expected[i];
+      // Looking at the next event does not take it.
+      const RecordingEvent* peeked = reader.Peek();
+      ASSERT_NE(peeked, nullptr);
+      EXPECT_EQ(peeked->kind, e.kind);
+      EXPECT_EQ(reader.Peek()->line, e.line);
+      const RecordingEvent* event = reader.Next();
+      ASSERT_NE(event, nullptr);
+      EXPECT_EQ(event->kind, e.kind);
+      EXPECT_EQ(event->line, e.line);
+      if (e.kind == K::Clock || e.kind == K::Wait) EXPECT_EQ(event->clock, e.clock);
+      EXPECT_EQ(event->keys, e.keys);
+      EXPECT_EQ(event->student, e.student);
+      if (e.kind == K::Wait) {
+        EXPECT_EQ(event->endsProgram, e.line == 12);
+        EXPECT_EQ(reader.SpanEnd(*event), cut && i == 6 ? 105 : e.spanEnd);
+      }
+    }
+    EXPECT_EQ(reader.Peek(), nullptr);
+    EXPECT_EQ(reader.Next(), nullptr);
+    EXPECT_EQ(reader.Next(), nullptr);
+    // A range-for gives the same events.
+    std::size_t i = 0;
+    for (const RecordingEvent& event : recording.events) {
+      ASSERT_LT(i, count);
+      EXPECT_EQ(event.kind, expected[i].kind);
+      EXPECT_EQ(event.line, expected[i].line);
+      ++i;
+    }
+    EXPECT_EQ(i, count);
+  }
+}
+
 TEST(Recording, RefusesWhatIsNotAWholeRecordingOfThisFormat) {
   const std::string good = RecordScript(quickStartRun, "q").text;
   const struct {
@@ -543,3 +630,95 @@ TEST(RecordingFormat, AMessageQuotesControlCharactersEscaped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A student leaning on the keyboard: every wait ends a second later with a
+// burst of keys (the buffer keeps 256 of them; the rest are dropped, and
+// recorded all the same), until the recording has stopped at its limit.
+class LeaningHost : public Host {
+ public:
+  explicit LeaningHost(const RecordingFile& file) : file_(file) {}
+  double Now() override { return clock_; }
+  void Wait(const WaitRequest&) override {
+    if (!file_.WriteError().empty() && ++waitsAfterTheLimit_ > 3) throw ProgramEnded{};
+    clock_ += 1;
+    for (int k = 0; k < 20000; ++k) PushKey("\x01\x02\x03\x04");  // 17 bytes of recording each
+  }
+  void Present(const Screen&) override {}
+
+ private:
+  const RecordingFile& file_;
+  double clock_ = 43200;
+  int waitsAfterTheLimit_ = 0;
+};
+
+std::uintmax_t FileSize(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return 0;
+  std::fseek(file, 0, SEEK_END);
+  const long size = std::ftell(file);
+  std::fclose(file);
+  return size < 0 ? 0 : static_cast<std::uintmax_t>(size);
+}
+
+}  // namespace
+
+// What the program writes it reads back: a session that outgrows the limit is
+// recorded up to it, and that file replays as a recording cut short; the
+// reader takes a file of exactly the limit and refuses one byte more, in one line.
+TEST(Recording, ASessionRecordedUpToTheLimitReadsBackAndOneByteMoreIsRefused) {
+  const std::string path = ::testing::TempDir() + "full.zekrec";
+  {
+    RecordingFile file;
+    std::string error;
+    ASSERT_TRUE(file.Open(path, error)) << error;
+    LeaningHost host(file);
+    SetCommandLineText("q");
+    Session() = SessionInputs{"2026-12-22", "Ann", "", ""};
+    RunRecordedProgramOn(host, file.Writer());
+    ASSERT_EQ(file.WriteError(), "recording " + path + " reached " + std::to_string(recordingSizeLimit >> 20) +
+                                     " MB, the most a recording holds: the rest of the session was not recorded");
+  }
+  const std::uintmax_t size = FileSize(path);
+  EXPECT_LE(size, recordingSizeLimit);
+  EXPECT_GT(size, recordingSizeLimit - 20000 * 17 - 100) << "the last line that fitted was not written";
+
+  Recording recording;
+  std::string error;
+  ASSERT_TRUE(ReadRecordingFile(path, recording, error)) << error;
+  EXPECT_FALSE(recording.complete);
+  std::size_t waits = 0;
+  for (const RecordingEvent& event : recording.events) waits += event.kind == RecordingEvent::Kind::Wait;
+  EXPECT_GT(waits, 100u);
+  std::size_t replayed = 0;
+  ReplayOptions options;
+  options.onWait = [&replayed](double) { ++replayed; };
+  const ReplayOutcome outcome = ReplayRecording(recording, path, options);
+  EXPECT_EQ(outcome.error, "");
+  EXPECT_EQ(replayed, waits + 1);  // every wait, then once at the end
+  EXPECT_NE(outcome.stoppedEarly.find("the recording stops early"), std::string::npos) << outcome.stoppedEarly;
+  recording = Recording{};
+
+  // The rest up to the limit as a line cut in two, as a killed program leaves it: still read.
+  {
+    std::FILE* file = std::fopen(path.c_str(), "ab");
+    ASSERT_NE(file, nullptr);
+    const std::string cut(static_cast<std::size_t>(recordingSizeLimit - size), '0');
+    EXPECT_EQ(std::fwrite(cut.data(), 1, cut.size(), file), cut.size());
+    std::fclose(file);
+  }
+  ASSERT_EQ(FileSize(path), recordingSizeLimit);
+  EXPECT_TRUE(ReadRecordingFile(path, recording, error)) << error;
+  recording = Recording{};
+  {
+    std::FILE* file = std::fopen(path.c_str(), "ab");
+    ASSERT_NE(file, nullptr);
+    std::fputc('0', file);
+    std::fclose(file);
+  }
+  EXPECT_FALSE(ReadRecordingFile(path, recording, error));
+  EXPECT_EQ(error, "recording " + path + " line 1: larger than " + std::to_string(recordingSizeLimit >> 20) +
+                       " MB, more than this program records");
+  std::remove(path.c_str());
+}

@@ -38,9 +38,9 @@ const Screen& BlankScreen() {
 class ReplayHost : public Host {
  public:
   ReplayHost(const Recording& recording, const std::string& name, const ReplayOptions& options)
-      : recording_(recording), name_(ShownText(name)), options_(options), now_(recording.header.clockStart) {
+      : recording_(recording), events_(recording.events), name_(ShownText(name)), options_(options),
+        now_(recording.header.clockStart) {
     if (options_.pace != nullptr) paceStart_ = options_.pace->Now();
-    FindSpans();
   }
 
   double Now() override {
@@ -71,9 +71,10 @@ class ReplayHost : public Host {
     if (options_.onWait) options_.onWait(hostTime_);
     const double start = hostTime_;
     // What the session last showed, for the viewer at its end.
-    if (options_.player != nullptr && next_ - 1 == lastWait_) lastWaitScreen_ = std::make_unique<Screen>(CurrentScreen());
+    if (options_.player != nullptr && event.line == recording_.events.LastWaitLine())
+      lastWaitScreen_ = std::make_unique<Screen>(CurrentScreen());
     // The picture of this wait is the one shown until the next wait begins.
-    const double spanEnd = event.endsProgram ? event.clock : spanEnds_[next_ - 1];
+    const double spanEnd = event.endsProgram ? event.clock : events_.SpanEnd(event);
     // The wait taken over is the one whose picture the moment shows: the first
     // wait of that instant, or the one under way then. The wait a host ended the
     // program in is taken over when reached, at its end at the latest.
@@ -94,10 +95,12 @@ class ReplayHost : public Host {
     }
     hostTime_ = event.clock;
     for (const std::string& key : event.keys) PushKey(key);
+    const bool endsProgram = event.endsProgram;  // event changes as the next ones are looked at
     // A new name given during this wait holds from its end on, as it did live.
-    while (next_ < recording_.events.size() && recording_.events[next_].kind == RecordingEvent::Kind::Student)
-      Session().student = recording_.events[next_++].student;
-    if (event.endsProgram) throw ProgramEnded{};
+    for (const RecordingEvent* next = events_.Peek(); next != nullptr && next->kind == RecordingEvent::Kind::Student;
+         next = events_.Peek())
+      Session().student = events_.Next()->student;
+    if (endsProgram) throw ProgramEnded{};
   }
 
   void Present(const Screen& screen) override {
@@ -114,10 +117,9 @@ class ReplayHost : public Host {
   void Finish() {
     if (live_ != nullptr) return;  // the live part has no recording to follow
     if (!outcome_.error.empty() || !outcome_.stoppedEarly.empty() || outcome_.endedByViewer) return;
-    if (next_ < recording_.events.size()) {
-      const RecordingEvent& event = recording_.events[next_];
-      if (event.kind != RecordingEvent::Kind::End)
-        Diverge(event, "the program has ended where the recording goes on", Unwind::No);
+    if (const RecordingEvent* event = events_.Peek(); event != nullptr) {
+      if (event->kind != RecordingEvent::Kind::End)
+        Diverge(*event, "the program has ended where the recording goes on", Unwind::No);
       return;
     }
     if (!recording_.complete) StopEarly();
@@ -137,32 +139,9 @@ class ReplayHost : public Host {
   // Shown at a pace, not run at once towards a take-over.
   bool Paced() const { return options_.pace != nullptr && !std::isfinite(options_.takeOverAt); }
 
-  bool TakesOverAtCut() const {
+  bool TakesOverAtCut() {
     return options_.live != nullptr && std::isfinite(options_.takeOverAt) && !recording_.complete &&
-           next_ == recording_.events.size() && outcome_.error.empty();
-  }
-
-  // For every wait: when the next wait begins (its last clock reading before
-  // it), or its own end when none follows.
-  void FindSpans() {
-    spanEnds_.assign(recording_.events.size(), 0);
-    double nextStart = 0;
-    bool waitFollows = false;
-    for (std::size_t i = recording_.events.size(); i-- > 0;) {
-      const RecordingEvent& event = recording_.events[i];
-      if (event.kind == RecordingEvent::Kind::Wait) {
-        if (!waitFollows && lastWait_ == recording_.events.size()) lastWait_ = i;
-        spanEnds_[i] = waitFollows ? std::max(nextStart, event.clock) : event.clock;
-        nextStart = event.clock;
-        waitFollows = true;
-      } else if (event.kind == RecordingEvent::Kind::Clock) {
-        // Going backwards, the first reading met is the last before the wait after it.
-        if (waitFollows && (i + 1 == recording_.events.size() || recording_.events[i + 1].kind != RecordingEvent::Kind::Clock))
-          nextStart = event.clock;
-      } else if (event.kind == RecordingEvent::Kind::End) {
-        waitFollows = false;
-      }
-    }
+           events_.Peek() == nullptr && outcome_.error.empty();
   }
 
   void BeginLive(double moment) {
@@ -190,16 +169,17 @@ class ReplayHost : public Host {
 
   const RecordingEvent& Next(const char* doing) {
     if (!outcome_.error.empty() || !outcome_.stoppedEarly.empty()) throw ProgramEnded{!outcome_.stoppedEarly.empty()};
-    if (next_ == recording_.events.size()) {
+    const RecordingEvent* next = events_.Next();
+    if (next == nullptr) {
       if (recording_.complete) {
-        outcome_.error = Prefix(recording_.events.empty() ? 0 : recording_.events.back().line) +
+        outcome_.error = Prefix(recording_.events.LastLine()) +
                          "the program " + doing + " after the recording's end";
         throw ProgramEnded{};
       }
       StopEarly();
       throw ProgramEnded{true};
     }
-    const RecordingEvent& event = recording_.events[next_++];
+    const RecordingEvent& event = *next;
     if (event.kind == RecordingEvent::Kind::End)
       Diverge(event, std::string("the program ") + doing + " where the recording has ended");
     return event;
@@ -284,14 +264,12 @@ class ReplayHost : public Host {
   static constexpr double barRefresh = 0.1;  // seconds between the time bar's updates while playing
 
   const Recording& recording_;
+  RecordingEvents::Reader events_;  // the events not yet taken
   std::string name_;
   const ReplayOptions& options_;
-  std::size_t next_ = 0;
   double now_;
   double hostTime_ = now_;  // the latest the recording says of the host's clock
   double paceStart_ = 0;
-  std::vector<double> spanEnds_;
-  std::size_t lastWait_ = recording_.events.size();  // the index of the last wait event
   std::unique_ptr<Screen> lastWaitScreen_;
   long long waitsPlayed_ = 0;  // by Play, so far
   bool blankShown_ = false;    // Play shows the blank screen of before the first wait
@@ -355,7 +333,7 @@ bool ReadRecordingFile(const std::string& path, Recording& recording, std::strin
       return false;
   }
   std::string problem;
-  if (!ParseRecording(text, recording, problem)) {
+  if (!ParseRecording(std::move(text), recording, problem)) {
     error = "recording " + name + " " + problem;
     return false;
   }

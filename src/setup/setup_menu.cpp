@@ -61,23 +61,20 @@ constexpr MenuItem menuItems[] = {
 
 }  // namespace
 
-void ShowSetupMenu(float& trueAirspeed, float& slewRatio, float& fixRadial, float& fixDme,
-                   float& menuWindDirection, float& menuWindSpeed, float& startRadial,
-                   float& startDme, float& initialHeading, float& courseSelect,
-                   float& barsSetting, float& menuChoice) {
+void ShowSetupMenu(Scenario& s) {
   ClearScreen();
   SetTextColour(menuTextColour);
-  PrintMenuNumber("1.  True Airspeed   ", " ###", trueAirspeed);
-  PrintMenuNumber("2.  Slew Ratio      ", " #.#", slewRatio);
-  PrintMenuDirection("3.  Fix Radial      ", fixRadial);
-  PrintMenuNumber("4.  Fix DME         ", " ###", fixDme);
-  PrintMenuDirection("5.  Wind Direction  ", menuWindDirection);
-  PrintMenuNumber("6.  Wind Speed      ", " ###", menuWindSpeed);
-  PrintMenuDirection("7.  Initial Radial  ", startRadial);
-  PrintMenuNumber("8.  Initial DME     ", " ###", startDme);
-  PrintMenuDirection("9.  Initial Heading ", initialHeading);
-  PrintMenuDirection("10. Course Select   ", courseSelect);
-  PrintMenuDirection("11. Captain's Bars  ", barsSetting);
+  PrintMenuNumber("1.  True Airspeed   ", " ###", s.trueAirspeed);
+  PrintMenuNumber("2.  Slew Ratio      ", " #.#", s.slewRatio);
+  PrintMenuDirection("3.  Fix Radial      ", s.fixRadial);
+  PrintMenuNumber("4.  Fix DME         ", " ###", s.fixDme);
+  PrintMenuDirection("5.  Wind Direction  ", s.menuWindDirection);
+  PrintMenuNumber("6.  Wind Speed      ", " ###", s.menuWindSpeed);
+  PrintMenuDirection("7.  Initial Radial  ", s.startRadial);
+  PrintMenuNumber("8.  Initial DME     ", " ###", s.startDme);
+  PrintMenuDirection("9.  Initial Heading ", s.initialHeading);
+  PrintMenuDirection("10. Course Select   ", s.courseSelect);
+  PrintMenuDirection("11. Captain's Bars  ", s.barsSetting);
   NewLine();
   PrintText("12. Finished with setup           ");
   NewLine();
@@ -86,14 +83,12 @@ void ShowSetupMenu(float& trueAirspeed, float& slewRatio, float& fixRadial, floa
   NewLine();
   PrintText("ENTER THE NUMBER OF THE PARAMETER YOU WISH TO CHANGE");
   NewLine();
-  menuChoice = InputNumber("", QuestionMark::Shown);
+  s.menuChoice = InputNumber("", QuestionMark::Shown);
 }
 
 void RunSetupMenu(Scenario& s) {
   while (s.menuChoice != runChoice) {
-    ShowSetupMenu(s.trueAirspeed, s.slewRatio, s.fixRadial, s.fixDme, s.menuWindDirection,
-                  s.menuWindSpeed, s.startRadial, s.startDme, s.initialHeading, s.courseSelect,
-                  s.barsSetting, s.menuChoice);
+    ShowSetupMenu(s);
     if (s.menuChoice == exitChoice) {
       ClearScreen();
       EndProgram();

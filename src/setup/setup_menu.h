@@ -3,10 +3,9 @@
 
 #include "exercise/scenario.h"
 
-void ShowSetupMenu(float& trueAirspeed, float& slewRatio, float& fixRadial, float& fixDme,
-                   float& menuWindDirection, float& menuWindSpeed, float& startRadial,
-                   float& startDme, float& initialHeading, float& courseSelect,
-                   float& barsSetting, float& menuChoice);
+// Shows the menu with the scenario's values and reads the number typed into
+// scenario.menuChoice; nothing else of the scenario changes.
+void ShowSetupMenu(Scenario& scenario);
 // Shows the menu and runs the chosen editor until 12 (returns) or 99 (clears the
 // screen and ends the program through EndProgram).
 void RunSetupMenu(Scenario& scenario);

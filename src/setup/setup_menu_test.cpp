@@ -11,17 +11,11 @@
 
 namespace {
 
-void ShowMenuOf(Scenario& s) {
-  ShowSetupMenu(s.trueAirspeed, s.slewRatio, s.fixRadial, s.fixDme, s.menuWindDirection,
-                s.menuWindSpeed, s.startRadial, s.startDme, s.initialHeading, s.courseSelect,
-                s.barsSetting, s.menuChoice);
-}
-
 TEST(SetupMenu, ShowsEveryValueInColumnsTwentyTwoToTwentyFour) {
   Scenario scenario = KnownExercise();
   HeadlessSession session;
   session.Capture().Type("7\r");
-  ASSERT_TRUE(session.Run([&] { ShowMenuOf(scenario); }));
+  ASSERT_TRUE(session.Run([&] { ShowSetupMenu(scenario); }));
   ASSERT_EQ(session.Snapshots().size(), 1u);
   const Snapshot& menu = session.Snapshots()[0];
 

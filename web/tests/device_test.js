@@ -250,8 +250,6 @@ async function CheckTapsOnPhone(browser, base, options) {
 
 // ---- Offline after one visit ----
 
-const quickStartScript = "wait 5\ntype \\n\\n\\n\\n\\n\\n\\n\\n\\n\nwait 5\nkey ESC\nwait 1\ntext report.txt\n";
-
 async function CheckOffline(browser, options) {
   const server = await ServeSite(options.site);
   const base = "http://127.0.0.1:" + server.address().port;
@@ -282,15 +280,24 @@ async function CheckOffline(browser, options) {
     await new Promise((resolve) => server.close(resolve));
     server.closeAllConnections && server.closeAllConnections();
     await context.setOffline(true);
-    await page.addInitScript((script) => { window.zekTestSession = { script: script, clock: 43200 }; }, quickStartScript);
+    // The page a student opens (no test session): the nine questions answered
+    // with their defaults, a moment of flight, ESC, and the run's report.
     await page.goto(base + "/index.html?q");
-    await page.waitForFunction(() => window.zekTestSession && window.zekTestSession.ended === true, null, { timeout: 60000 });
-    const outcome = await page.evaluate(() => ({ status: window.zekTestSession.status, error: window.zekTestSession.error,
-                                                 report: (window.zekTestSession.captures.find((c) => c.name === "report.txt") || {}).text || "" }));
-    if (outcome.status !== 0 || !outcome.report.includes("Distance from fix")) {
-      Fail("offline: the reload with no network did not fly a quick start to its report: " + JSON.stringify(outcome).slice(0, 400));
-    } else {
+    try {
+      for (let question = 0; question < 9; question++) {
+        await Awaiting(page, "number");
+        await Tap(page, "Enter");
+      }
+      await Awaiting(page, "flight");
+      await page.waitForTimeout(1000);
+      await Tap(page, "ESC");
+      await page.waitForFunction(() => window.zekPage.resultsCsv().split("\r\n").length > 2, null, { timeout: 15000 });
+      await Awaiting(page, "key");
       console.log("offline: after one visit the page flies a quick start with the server gone and no network");
+    } catch (error) {
+      const status = await page.evaluate(() => document.getElementById("status").textContent).catch(() => "");
+      Fail("offline: the reload with no network did not fly a quick start to its report (" + error.message.split("\n")[0] + "; page status " + JSON.stringify(status) + ")");
+      await page.screenshot({ path: path.join(options.work, "offline-stuck.png") });
     }
   } catch (error) {
     Fail("offline: " + error.message);

@@ -90,7 +90,46 @@ async function CheckHostileLinks(browser, base, options, tools) {
     }
     await probe.close();
   }
-  console.log("hostile links: the largest exercise runs and is recorded; deep keys are refused in one line");
+  // A name the program refuses is not taken, and the page says why beside the
+  // field until a name is taken again.
+  const named = await OpenPage(browser, base);
+  await named.goto(base + "/index.html");
+  await named.waitForFunction(() => window.zekPage !== undefined, null, { timeout: 20000 });
+  const Problem = () => named.evaluate(() => {
+    const shown = document.getElementById("student-problem");
+    return shown.hidden ? "" : shown.textContent;
+  });
+  const names = [
+    ["Ann", ""],
+    ["Ann\u202e", "Name not taken: it holds the bidirectional control U+202E"],
+    ["Ann\u0085", "Name not taken: it holds a control character"],
+    ["\u00e9".repeat(101), "Name not taken: it is longer than 100 characters"],
+    ["Bo", ""],
+  ];
+  for (const [name, reason] of names) {
+    // The field's own limit would cut a long name: the page's length is what is checked.
+    await named.evaluate((n) => {
+      const field = document.getElementById("student");
+      field.removeAttribute("maxlength");
+      field.value = n;
+    }, name);
+    // The program reads the field when a wait of its ends: at a page that waits
+    // for a key, after the next key.
+    await named.focus("#screen");
+    await named.keyboard.press("ArrowUp");
+    try {
+      await named.waitForFunction((r) => {
+        const shown = document.getElementById("student-problem");
+        return (shown.hidden ? "" : shown.textContent) === r;
+      }, reason, { timeout: 15000 });
+    } catch (timeout) {
+      Fail("student field " + JSON.stringify(name.slice(0, 8)) + ": beside it the page shows " +
+           JSON.stringify(await Problem()) + ", not " + JSON.stringify(reason));
+    }
+  }
+  await named.close();
+  console.log("hostile links: the largest exercise runs and is recorded; deep keys are refused in one line; " +
+              "a refused name says why");
 }
 
 module.exports = { CheckHostileLinks };

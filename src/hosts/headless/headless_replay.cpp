@@ -135,16 +135,16 @@ std::string PicturesProblem(const Recording& recording, const std::string& name,
   const std::string prefix = "recording " + ShownText(name) + " line ";
   double latest = recording.header.clockStart;
   double before = latest;
-  const RecordingEvent* openWait = nullptr;
+  std::optional<RecordingEvent> openWait;  // the wait just before, while no reading has followed it
   for (const RecordingEvent& event : recording.events) {
     if (event.kind != RecordingEvent::Kind::Clock && event.kind != RecordingEvent::Kind::Wait) continue;
-    if (openWait != nullptr && event.kind == RecordingEvent::Kind::Clock && event.clock < openWait->clock)
+    if (openWait && event.kind == RecordingEvent::Kind::Clock && event.clock < openWait->clock)
       return prefix + std::to_string(openWait->line) + ": a wait ends after the clock reading that follows it";
-    openWait = nullptr;
+    openWait.reset();
     if (event.kind == RecordingEvent::Kind::Wait) {
       if (event.clock < before)
         return prefix + std::to_string(event.line) + ": a wait ends before the clock reading before it";
-      openWait = &event;
+      openWait = event;
     }
     before = event.clock;
     latest = std::max(latest, event.clock);

@@ -54,12 +54,3 @@ std::vector<ColumnTap> ColumnTaps(const PictureLayout& layout) {
   }
   return taps;
 }
-
-int WholeMultipleFitting(int areaWidth, int areaHeight, ShownAspect aspect) {
-  const ShownSize shown = ShownSizeAtTwiceWidth(aspect);
-  const std::int64_t byHeight =
-      static_cast<std::int64_t>(std::max(areaHeight, 0)) * shown.width / (static_cast<std::int64_t>(shown.height) * screenWidth) + 1;
-  int multiple = static_cast<int>(std::max<std::int64_t>(1, std::min<std::int64_t>(areaWidth / screenWidth, byHeight)));
-  while (multiple > 1 && ShownHeightAt(screenWidth * multiple, aspect) > areaHeight) --multiple;
-  return multiple;
-}

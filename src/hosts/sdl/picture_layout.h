@@ -33,7 +33,3 @@ struct ColumnTap {
 };
 // The taps of every target column of a layout.
 std::vector<ColumnTap> ColumnTaps(const PictureLayout& layout);
-
-// The largest whole multiple of the picture's width (640, 1280, …) whose shown
-// picture fits an area (at least 1).
-int WholeMultipleFitting(int areaWidth, int areaHeight, ShownAspect aspect);

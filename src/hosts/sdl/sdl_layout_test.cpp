@@ -119,21 +119,4 @@ TEST(SdlLayout, RowsOutsideThePictureStayInside) {
   EXPECT_EQ(SourceRowOf(3, 0), 0);
 }
 
-TEST(SdlLayout, StartingMultipleIsTheLargestThatFits) {
-  struct Area {
-    ShownAspect aspect;
-    int width, height, multiple;
-  };
-  constexpr ShownAspect round = ShownAspect::Round, classic = ShownAspect::FourByThree;
-  const std::vector<Area> areas = {
-      {classic, 1280, 1024, 2}, {classic, 1280, 959, 1}, {classic, 1920, 1080, 2}, {classic, 1920, 1200, 2},
-      {classic, 2560, 1440, 3}, {classic, 3840, 2160, 4}, {classic, 639, 479, 1},  {classic, 0, 0, 1},
-      {classic, 7680, 4320, 9}, {round, 1280, 875, 2},    {round, 1280, 874, 1},   {round, 1920, 1312, 2},
-      {round, 1920, 1313, 3},   {round, 1920, 1080, 2},   {round, 1920, 1440, 3},  {round, 3840, 2160, 4},
-      {round, 2147483647, 1000, 2},
-  };
-  for (const Area& a : areas)
-    EXPECT_EQ(WholeMultipleFitting(a.width, a.height, a.aspect), a.multiple) << a.width << "x" << a.height;
-}
-
 }  // namespace

@@ -18,6 +18,10 @@ EM_JS(void, zek_page_student_copy, (char* buffer, int size), {
   stringToUTF8(Module["zekPage"].studentName(), buffer, size);
 });
 
+EM_JS(void, zek_page_student_refused, (const char* reason), {
+  Module["zekPage"].studentRefused(UTF8ToString(reason));
+});
+
 // Recording lines are ASCII: every other byte is written as an escape. A line
 // may be long (an exercise's text of 64 KB is some 150 000 characters once
 // escaped): it is turned into a string in pieces, as one call with that many
@@ -42,9 +46,15 @@ std::string PageStudentName() {
   zek_page_student_copy(buffer.data(), size + 1);
   std::string name(buffer.data(), static_cast<std::size_t>(size));
   // A name the command line would refuse (control characters, bidirectional
-  // controls, too long) is not taken: the session keeps the name it had.
-  if (!NameProblem(name, longestStudentName).empty()) return Session().student;
-  return name;
+  // controls, too long) is not taken: the session keeps the name it had, and
+  // the page says why beside the field ("" once a name is taken again).
+  const std::string problem = NameProblem(name, longestStudentName);
+  static std::string shownProblem;
+  if (problem != shownProblem) {
+    shownProblem = problem;
+    zek_page_student_refused(problem.empty() ? "" : ("Name not taken: it " + problem).c_str());
+  }
+  return problem.empty() ? name : Session().student;
 }
 
 void PageRecordLine(void*, std::string_view line) {

@@ -24,29 +24,38 @@ target_compile_definitions(zek_core PRIVATE TOML_INT_CHARCONV=1 TOML_FLOAT_CHARC
 target_compile_options(zek_core PRIVATE "SHELL:-include ${CMAKE_CURRENT_SOURCE_DIR}/src/hosts/web/toml_numbers.h")
 
 zek_sources(ZEK_WEB_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/src/hosts/web/*.cpp)
-# The test session reuses the scripted host: the script reader and its rules of
-# when script commands run; the PNG writer (libpng) stays out of the browser.
-add_executable(zek_web ${ZEK_WEB_SOURCES}
+set(ZEK_WEB_TEST_SESSION ${CMAKE_CURRENT_SOURCE_DIR}/src/hosts/web/web_test_session.cpp)
+set(ZEK_WEB_NO_TEST_SESSION ${CMAKE_CURRENT_SOURCE_DIR}/src/hosts/web/no_test_session.cpp)
+list(REMOVE_ITEM ZEK_WEB_SOURCES ${ZEK_WEB_TEST_SESSION} ${ZEK_WEB_NO_TEST_SESSION})
+# Two programs for the browser from the same objects: zek (the page students
+# open) and zek-test, the same with the test session the browser checks drive
+# (page.js loads it when a test asks for one). The test session reuses the
+# scripted host: the script reader and its rules of when script commands run;
+# the PNG writer (libpng) stays out of the browser.
+add_library(zek_web_objects OBJECT ${ZEK_WEB_SOURCES})
+add_library(zek_web_page_objects OBJECT ${ZEK_WEB_NO_TEST_SESSION})
+add_library(zek_web_test_objects OBJECT ${ZEK_WEB_TEST_SESSION}
   ${CMAKE_CURRENT_SOURCE_DIR}/src/hosts/scripted/script.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/src/hosts/scripted/headless_host.cpp)
-target_link_libraries(zek_web PRIVATE zek_core)
-set_target_properties(zek_web PROPERTIES OUTPUT_NAME zek SUFFIX ".js")
+foreach(objects zek_web_objects zek_web_page_objects zek_web_test_objects)
+  target_link_libraries(${objects} PRIVATE zek_core)
+  target_compile_options(${objects} PRIVATE -Oz -flto)
+endforeach()
 
 # The page is built for size: -Oz and link-time optimisation over the whole
 # program (what each choice saves is measured in bench/README.md).
 target_compile_options(zek_core PUBLIC -Oz -flto)
-target_compile_options(zek_web PRIVATE -Oz -flto)
-target_link_options(zek_web PRIVATE -Oz -flto)
 
 # Asyncify lets the program's waits (Delay, key waits, the run loop) give the
 # browser its turn: Host::Wait sleeps on a JavaScript promise. Asyncify
 # instruments every function that might be on the stack during a wait, and
-# with C++ exceptions that is nearly every function; asyncify_never_waits.txt
-# names those that never wait (libraries, readers, drawing, SVG writing), which
-# halves the instrumented code. A function named there must never reach a
+# every call that may throw through a JavaScript wrapper (below) might be;
+# asyncify_never_waits.txt names those that never wait (libraries, readers,
+# drawing, SVG writing), which halves the instrumented code. A function named there must never reach a
 # wait: the page would stop with "unreachable" at that wait.
 # The page loads zek.js itself (index.html), so no HTML shell is generated.
-target_link_options(zek_web PRIVATE
+set(ZEK_WEB_LINK_OPTIONS
+  -Oz -flto
   -sASYNCIFY=1
   -sASYNCIFY_STACK_SIZE=65536
   "-sASYNCIFY_REMOVE=@${CMAKE_CURRENT_SOURCE_DIR}/src/hosts/web/asyncify_never_waits.txt"
@@ -61,4 +70,59 @@ target_link_options(zek_web PRIVATE
   -sTEXTDECODER=2
   -sDYNAMIC_EXECUTION=0
   "-sINCOMING_MODULE_JS_API=[locateFile,print,printErr,onAbort]")
-set_property(TARGET zek_web APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/hosts/web/asyncify_never_waits.txt)
+
+# C++ exceptions are caught only where they must be. A function built to catch
+# (or to run its destructors when an exception passes) calls every callee that
+# may throw through a JavaScript wrapper, and Asyncify instruments it; that is
+# most of what exceptions cost the page. Only the program's own exceptions
+# (the console's ProgramEnded out of a wait, a replay's rewind) are thrown and
+# caught on purpose, so only the functions they can pass through keep exception
+# handling: catching_functions.py finds them in the program as linked (after
+# inlining), from a first link that keeps its optimised IR (the same
+# objects and options). Every other function lets an exception pass without
+# running its destructors; only the standard library's (out of memory) can
+# reach one, and main ends the program on those anyway.
+find_program(ZEK_LLVM_DIS NAMES llvm-dis llvm-dis-14 HINTS /usr/lib/llvm-14/bin REQUIRED)
+find_program(ZEK_PYTHON3 NAMES python3 REQUIRED)
+find_program(ZEK_WASM_OPT NAMES wasm-opt REQUIRED)
+
+# ZekPageProgram(TARGET OUTPUT_NAME OBJECT_LIBRARY...): a program for the page,
+# linked once to find its catching functions, then for good.
+function(ZekPageProgram target name)
+  set(objects)
+  foreach(library zek_web_objects ${ARGN})
+    list(APPEND objects $<TARGET_OBJECTS:${library}>)
+  endforeach()
+  set(never_waits ${CMAKE_CURRENT_SOURCE_DIR}/src/hosts/web/asyncify_never_waits.txt)
+  set(catching ${CMAKE_BINARY_DIR}/${name}.catching.txt)
+
+  add_executable(${target}_ir ${objects})
+  target_link_libraries(${target}_ir PRIVATE zek_core)
+  set_target_properties(${target}_ir PROPERTIES OUTPUT_NAME ${name}.ir SUFFIX ".js")
+  target_link_options(${target}_ir PRIVATE ${ZEK_WEB_LINK_OPTIONS} -Wl,--save-temps)
+  set_property(TARGET ${target}_ir APPEND PROPERTY LINK_DEPENDS ${never_waits})
+  add_custom_command(OUTPUT ${catching}
+    COMMAND ${ZEK_LLVM_DIS} ${CMAKE_BINARY_DIR}/${name}.ir.wasm.0.5.precodegen.bc -o ${CMAKE_BINARY_DIR}/${name}.ir.ll
+    COMMAND ${ZEK_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/src/hosts/web/catching_functions.py
+            ${CMAKE_BINARY_DIR}/${name}.ir.ll ${catching}
+    DEPENDS ${target}_ir ${CMAKE_CURRENT_SOURCE_DIR}/src/hosts/web/catching_functions.py
+    COMMENT "Finding the functions of ${name} that keep C++ exception handling"
+    VERBATIM)
+  add_custom_target(${target}_catching DEPENDS ${catching})
+
+  add_executable(${target} ${objects})
+  target_link_libraries(${target} PRIVATE zek_core)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name} SUFFIX ".js")
+  add_dependencies(${target} ${target}_catching)
+  target_link_options(${target} PRIVATE ${ZEK_WEB_LINK_OPTIONS} "-sEXCEPTION_CATCHING_ALLOWED=@${catching}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${never_waits} ${catching})
+  # One more round of binaryen's size optimisation after Emscripten's own,
+  # which ends with the code Asyncify added: about 1 kB less, gzipped.
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${ZEK_WASM_OPT} --detect-features -Oz --converge ${CMAKE_BINARY_DIR}/${name}.wasm
+            -o ${CMAKE_BINARY_DIR}/${name}.wasm
+    VERBATIM)
+endfunction()
+
+ZekPageProgram(zek_web zek zek_web_page_objects)
+ZekPageProgram(zek_web_test zek-test zek_web_test_objects)
