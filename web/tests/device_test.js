@@ -61,6 +61,12 @@ function Fail(message) {
 }
 
 
+// The results table's headings in full: each column's name for assistive
+// technology, whether it shows them so or abbreviated.
+const tableHeadings = ["flown", "student", "exercise", "miss NM", "time s", "ended", "pass", "score"];
+// From this panel width on (CSS px) the results' figures are never broken.
+const figuresWholeFrom = 280;
+
 function ContextOptions(viewport) {
   return { viewport: { width: viewport.width, height: viewport.height }, hasTouch: viewport.touch, isMobile: viewport.touch,
            deviceScaleFactor: viewport.touch ? 2 : 1, acceptDownloads: true };
@@ -89,7 +95,31 @@ function MeasureInPage() {
   }
   const keys = Array.from(document.querySelectorAll("#touch-keys button"), (b) => ({ name: b.getAttribute("aria-label") || b.textContent, ...box(b) }));
   const table = document.getElementById("results-table");
+  // Each heading as shown (its full text or its abbreviation), its full name for
+  // assistive technology, and the words of it broken over two lines.
+  const brokenWords = (text) => {
+    const broken = [];
+    for (const word of text.data.matchAll(/\S+/g)) {
+      const range = document.createRange();
+      range.setStart(text, word.index);
+      range.setEnd(text, word.index + word[0].length);
+      if (range.getClientRects().length > 1) broken.push(word[0]);
+    }
+    return broken;
+  };
+  const headings = Array.from(table.querySelectorAll("th"), (th) => {
+    const label = Array.from(th.querySelectorAll(".long, .short")).find(shown) || th;
+    const text = label.firstChild;
+    const broken = brokenWords(text);
+    const abbreviation = th.querySelector("abbr");
+    return { name: th.getAttribute("aria-label") || th.textContent, shown: text.data, broken: broken,
+             title: abbreviation ? abbreviation.title : null, fits: box(label).right <= box(th).right + 0.5 };
+  });
+  // The figures (miss, time, pass, score) broken inside a number or word.
+  const brokenFigures = Array.from(table.querySelectorAll("tbody td:nth-child(4), tbody td:nth-child(5), tbody td:nth-child(7), tbody td:nth-child(8)"))
+    .filter((td) => td.firstChild).flatMap((td) => brokenWords(td.firstChild));
   return {
+    headings: headings, brokenFigures: brokenFigures,
     innerWidth: window.innerWidth, innerHeight: window.innerHeight,
     scrollWidth: document.documentElement.scrollWidth, scrollHeight: document.documentElement.scrollHeight,
     canvas: box(document.getElementById("screen")),
@@ -133,6 +163,13 @@ async function CheckLayout(browser, base, options, viewport) {
   if (m.canvas.bottom > m.innerHeight) Fail(what + ": the canvas ends below the first screen");
   if (!m.sideShown) Fail(what + ": the side panel (exercise, results) is not shown");
   if (m.table.scrollWidth > m.table.panelWidth + 0.5) Fail(what + ": the results table is " + m.table.scrollWidth + " px wide in a " + m.table.panelWidth + " px panel");
+  for (const [i, heading] of m.headings.entries()) {
+    if (heading.name !== tableHeadings[i]) Fail(what + ": results column " + (i + 1) + " is named " + JSON.stringify(heading.name) + ", not " + JSON.stringify(tableHeadings[i]));
+    if (heading.title !== null && heading.title !== tableHeadings[i]) Fail(what + ": the abbreviation " + JSON.stringify(heading.shown) + " is titled " + JSON.stringify(heading.title));
+    if (heading.broken.length > 0) Fail(what + ": the results heading " + JSON.stringify(heading.shown) + " is broken inside " + heading.broken.join(", "));
+    if (!heading.fits) Fail(what + ": the results heading " + JSON.stringify(heading.shown) + " runs out of its column");
+  }
+  if (m.table.panelWidth >= figuresWholeFrom && m.brokenFigures.length > 0) Fail(what + ": figures of the results table are broken: " + m.brokenFigures.join(", "));
   if (viewport.touch !== m.keysShown) Fail(what + ": the on-screen keys are " + (m.keysShown ? "shown" : "hidden") + (viewport.touch ? " on a touch screen" : " without a touch screen"));
   if (m.touchAction.some((t) => t !== "manipulation")) Fail(what + ": a double tap may zoom (touch-action " + m.touchAction.join(", ") + ")");
   if (m.keysShown) {
@@ -156,6 +193,7 @@ async function CheckLayout(browser, base, options, viewport) {
 
   await page.screenshot({ path: path.join(options.work, "layout-" + what + ".png"), fullPage: true });
   console.log("layout " + what + ": canvas " + Math.round(m.canvas.width) + "x" + Math.round(m.canvas.height) +
+              ", results headings " + m.headings.map((h) => h.shown).join("|") + " in " + m.table.panelWidth + " px" +
               (m.keysShown ? ", " + m.keys.length + " keys" : "") + ", side panel at " + Math.round(m.side.left) + "," + Math.round(m.side.top));
   await context.close();
 }
