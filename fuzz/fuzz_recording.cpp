@@ -51,7 +51,7 @@ std::string WithChecksumsMadeRight(std::string_view text) {
 
 bool SameEvent(const RecordingEvent& a, const RecordingEvent& b) {
   return a.kind == b.kind && std::memcmp(&a.clock, &b.clock, sizeof a.clock) == 0 && a.request == b.request &&
-         a.keys == b.keys && a.endsProgram == b.endsProgram && a.student == b.student;
+         a.Keys() == b.Keys() && a.endsProgram == b.endsProgram && a.student == b.student;
 }
 
 // What the reader accepts, the writer writes back to the same recording.
@@ -62,7 +62,7 @@ void CheckWrittenBack(const Recording& recording) {
   for (const RecordingEvent& event : recording.events) {
     if (event.kind == RecordingEvent::Kind::Clock) writer.Reading(event.clock);
     if (event.kind == RecordingEvent::Kind::Wait)
-      writer.Waited(event.request, event.clock, event.keys, event.endsProgram);
+      writer.Waited(event.request, event.clock, event.Keys(), event.endsProgram);
     if (event.kind == RecordingEvent::Kind::Student) writer.StudentChanged(event.student);
     if (event.kind == RecordingEvent::Kind::End) writer.Ended();
   }

@@ -228,7 +228,7 @@ bool OnlyBlanks(std::string_view rest) { return rest.find_first_not_of(' ') == s
 // line makes no sense there.
 bool TakeEvent(std::string_view& rest, int line, double& previous, RecordingEvent& event, std::string& problem) {
   event.line = line;
-  event.keys.clear();
+  event.keyText = {};
   event.student.clear();
   event.request = 0;
   event.endsProgram = false;
@@ -268,13 +268,13 @@ bool TakeEvent(std::string_view& rest, int line, double& previous, RecordingEven
     problem = "something follows the wait that ended the program";
     return false;
   }
+  event.keyText = rest;
+  std::string key;
   for (std::string_view token = TakeWord(rest); !token.empty(); token = TakeWord(rest)) {
-    std::string key;
     if (!Unescape(token, key) || key.empty() || key.size() > longestKey) {
       problem = "'" + ShownText(token.substr(0, 40)) + "' is not a key";
       return false;
     }
-    event.keys.push_back(std::move(key));
   }
   return true;
 }
@@ -296,6 +296,20 @@ bool ReadStudentLine(std::string_view body, int line, RecordingEvent& event, std
 std::string_view BodyOf(std::string_view wholeLine) { return wholeLine.substr(0, wholeLine.size() - 10); }
 
 }  // namespace
+
+bool RecordingEvent::NextKey(std::size_t& at, std::string& key) const {
+  std::string_view rest = keyText.substr(std::min(at, keyText.size()));
+  const std::string_view word = TakeWord(rest);
+  at = keyText.size() - rest.size();
+  return !word.empty() && Unescape(word, key);
+}
+
+std::vector<std::string> RecordingEvent::Keys() const {
+  std::vector<std::string> keys;
+  std::string key;
+  for (std::size_t at = 0; NextKey(at, key);) keys.push_back(key);
+  return keys;
+}
 
 std::uint32_t ContinueCrc32(std::uint32_t crc, std::string_view data) {
   static const std::array<std::uint32_t, 256> table = MakeCrcTable();

@@ -70,10 +70,18 @@ struct RecordingEvent {
   Kind kind = Kind::End;
   double clock = 0;                 // Clock: the reading; Wait: the host's clock at its end
   std::uint16_t request = 0;        // Wait: the code of what the console asked for
-  std::vector<std::string> keys;    // Wait: the keys pushed during it
+  // Wait: the keys pushed during it, as the file writes them (checked when the
+  // recording was read); a wait may hold very many, so they are read one by one.
+  std::string_view keyText;
   std::string student;              // Student: the name from here on
   bool endsProgram = false;         // Wait: the host ended the program in it
   int line = 0;                     // the line of the file it is on
+
+  // Wait: the next key from position at of keyText on, moving at past it;
+  // false after the last.
+  bool NextKey(std::size_t& at, std::string& key) const;
+  // Wait: all its keys.
+  std::vector<std::string> Keys() const;
 };
 
 struct Recording;

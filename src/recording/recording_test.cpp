@@ -170,7 +170,8 @@ TEST(Recording, GivesBackEveryReadingAndKeyExactly) {
   for (const RecordingEvent& event : recording.events) {
     // Readings the program took, and the host's clock at the end of each wait.
     if (event.kind != RecordingEvent::Kind::End) readings.push_back(event.clock);
-    keys.insert(keys.end(), event.keys.begin(), event.keys.end());
+    const std::vector<std::string> waited = event.Keys();
+    keys.insert(keys.end(), waited.begin(), waited.end());
   }
   // The same doubles, bit for bit, however far apart or back they go.
   ASSERT_EQ(readings.size(), host.given.size());
@@ -280,7 +281,7 @@ TEST(Recording, ReadsItsEventsInOrderWithEachWaitsSpan) {
       EXPECT_EQ(event->kind, e.kind);
       EXPECT_EQ(event->line, e.line);
       if (e.kind == K::Clock || e.kind == K::Wait) EXPECT_EQ(event->clock, e.clock);
-      EXPECT_EQ(event->keys, e.keys);
+      EXPECT_EQ(event->Keys(), e.keys);
       EXPECT_EQ(event->student, e.student);
       if (e.kind == K::Wait) {
         EXPECT_EQ(event->endsProgram, e.line == 12);

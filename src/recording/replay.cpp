@@ -94,7 +94,8 @@ class ReplayHost : public Host {
       Hold(request, event.clock);
     }
     hostTime_ = event.clock;
-    for (const std::string& key : event.keys) PushKey(key);
+    std::string key;
+    for (std::size_t at = 0; event.NextKey(at, key);) PushKey(key);
     const bool endsProgram = event.endsProgram;  // event changes as the next ones are looked at
     // A new name given during this wait holds from its end on, as it did live.
     for (const RecordingEvent* next = events_.Peek(); next != nullptr && next->kind == RecordingEvent::Kind::Student;

@@ -29,8 +29,7 @@ namespace {
 // What one replaying worker takes: the program itself, and the recording read
 // whole and replayed. A replay holds the recording's text and reads its events
 // from it as it goes (measured: the whole process's peak is 1.4 to 1.8 bytes a
-// byte of recording); four a byte leaves room for the runs' tracks and a wait
-// with very many keys, which are held one by one.
+// byte of recording, keys and all); four a byte leaves room for the runs' tracks.
 constexpr std::uint64_t workerBaseMemory = 64ull << 20;
 constexpr std::uint64_t replayMemoryPerByte = 4;
 const char recordingSuffix[] = ".zekrec";
