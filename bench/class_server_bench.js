@@ -4,8 +4,10 @@
 // stream read as a browser would). Reports the server's CPU (share of one
 // core), its memory (resident set, largest) and the acknowledgement latency
 // of the lines (p50, p99), over SECONDS (default 60) after a warm-up.
-//   node class_server_bench.js ZEK WORK [STUDENTS] [SECONDS] [live]
-// Without "live" the students send their lines only; with it, a live position too.
+//   node class_server_bench.js ZEK WORK [STUDENTS] [SECONDS] [live] [fresh]
+// Without "live" the students send their lines only; with it, a live position
+// too. Each student keeps its connection open between requests, as a browser
+// does; with "fresh" it opens one for every request.
 "use strict";
 
 const fs = require("fs");
@@ -17,7 +19,8 @@ const [zekGiven, work, studentsGiven, secondsGiven] = process.argv.slice(2);
 const zek = path.resolve(zekGiven);
 const studentCount = Number(studentsGiven || 200);
 const seconds = Number(secondsGiven || 60);
-const withLive = process.argv[6] === "live";
+const withLive = process.argv.slice(6).includes("live");
+const freshConnections = process.argv.slice(6).includes("fresh");
 const warmUp = 5;
 
 const Sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -49,7 +52,6 @@ async function main() {
   const server = await S.StartServer(zek, folder, ["--page", page]);
   const pid = server.child.pid;
   const api = "/j/" + server.code + "/api/";
-  const agent = new http.Agent({ keepAlive: true, maxSockets: 1 });
 
   // The board, reading its events for the whole run.
   let boardMessages = 0;
@@ -88,7 +90,8 @@ async function main() {
   const students = [];
   for (let i = 0; i < studentCount; ++i) {
     const student = { id: (i + 1).toString(16).padStart(32, "b"), session: (i + 1).toString(16).padStart(32, "c"),
-                      lines: texts[i % texts.length], next: 1, agent: false };
+                      lines: texts[i % texts.length], next: 1,
+                      agent: freshConnections ? false : new http.Agent({ keepAlive: true, maxSockets: 1 }) };
     students.push(student);
   }
   await Promise.all(students.map((s, i) => Post("join", { student: s.id, name: "Bench student " + (i + 1) }, s.agent)));
@@ -134,13 +137,14 @@ async function main() {
   stop = true;
   await Promise.all(streams);
   board.destroy();
-  agent.destroy();
+  for (const student of students) if (student.agent) student.agent.destroy();
   const memory = Memory(pid);
   await S.StopServer(server, "SIGTERM");
   latencies.sort((a, b) => a - b);
   const report = {
     students: studentCount,
     livePositions: withLive,
+    connections: freshConnections ? "one per request" : "kept open",
     seconds: seconds,
     linesAcknowledged: latencies.length,
     linesRefused: refused,

@@ -259,7 +259,9 @@
   function Take(message) {
     state = message;
     for (const student of state.students) {
-      const kept = student.trackFrom === 0 ? [] : (tracks.get(student.id) || []);
+      // The points from trackFrom on: those the board has beyond it came in an
+      // earlier message already and are sent again.
+      const kept = (tracks.get(student.id) || []).slice(0, student.trackFrom);
       tracks.set(student.id, kept.concat(student.track));
       if (Array.isArray(student.lastRun))
         lastRuns.set(student.id, { path: student.lastRun, fix: student.lastFix, start: student.lastStart });

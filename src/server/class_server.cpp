@@ -35,6 +35,10 @@
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <pthread.h>
@@ -88,6 +92,9 @@ constexpr int wrongCodesAllowed = 5;                    // per address in a minu
 constexpr int wrongCodeWindowSeconds = 60;
 constexpr std::size_t mostBoards = 16;                  // board connections at once
 constexpr double goneAfterSeconds = 15;                 // without a word from the page
+// Lines are committed (and synced) at most this often: the lines of the
+// requests arriving meanwhile share one sync.
+constexpr auto commitEvery = std::chrono::milliseconds(20);
 // A board's event stream holds a thread for as long as it is open; a
 // student's request holds one only while it is answered.
 constexpr int threads = static_cast<int>(mostBoards) + 48;
@@ -300,6 +307,236 @@ bool NotYetASession(const std::string& text, bool ended) {
   return !ParseRecording(text, recording, error) && std::count(text.begin(), text.end(), '\n') <= 8;
 }
 
+// ---- Kept-open connections ----
+//
+// A page sends a line a second: opening a connection for each costs the
+// server more than the line. The HTTP library can keep a connection open, but
+// it then wakes the connection's thread every few milliseconds while it is
+// idle, and holds the thread. Here a connection's first request is answered
+// by the library's thread pool; then, with no request under way, it is
+// watched (epoll) by threads of its own, one of which the system wakes to
+// answer its next request.
+
+// The library's socket stream is its own: this one reads through a buffer of
+// its own, with the library's timeouts.
+class ConnectionStream final : public httplib::Stream {
+ public:
+  ConnectionStream(int socket, int readTimeoutMs, int writeTimeoutMs)
+      : socket_(socket), readTimeoutMs_(readTimeoutMs), writeTimeoutMs_(writeTimeoutMs) {}
+  bool is_readable() const override { return at_ < size_ || Wait(POLLIN, readTimeoutMs_); }
+  bool is_writable() const override { return Wait(POLLOUT, writeTimeoutMs_); }
+  ssize_t read(char* ptr, size_t size) override {
+    if (at_ >= size_) {
+      if (!Wait(POLLIN, readTimeoutMs_)) return -1;
+      ssize_t got = 0;
+      do got = ::recv(socket_, buffer_, sizeof buffer_, 0);
+      while (got < 0 && errno == EINTR);
+      if (got <= 0) return got;
+      at_ = 0;
+      size_ = static_cast<std::size_t>(got);
+    }
+    const std::size_t count = std::min(size, size_ - at_);
+    std::memcpy(ptr, buffer_ + at_, count);
+    at_ += count;
+    return static_cast<ssize_t>(count);
+  }
+  ssize_t write(const char* ptr, size_t size) override {
+    if (!is_writable()) return -1;
+    ssize_t sent = 0;
+    do sent = ::send(socket_, ptr, size, MSG_NOSIGNAL);
+    while (sent < 0 && errno == EINTR);
+    return sent;
+  }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override { Address(true, ip, port); }
+  void get_local_ip_and_port(std::string& ip, int& port) const override { Address(false, ip, port); }
+  socket_t socket() const override { return socket_; }
+  bool HoldsMore() const { return at_ < size_; }  // the start of a next request, read already
+
+ private:
+  bool Wait(short what, int timeoutMs) const {
+    pollfd watched{socket_, what, 0};
+    int ready = 0;
+    do ready = ::poll(&watched, 1, timeoutMs);
+    while (ready < 0 && errno == EINTR);
+    return ready > 0 && (watched.revents & (what | POLLHUP | POLLERR)) != 0;
+  }
+  void Address(bool peer, std::string& ip, int& port) const {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    const int got = peer ? ::getpeername(socket_, reinterpret_cast<sockaddr*>(&address), &length)
+                         : ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
+    if (got != 0) return;
+    char host[NI_MAXHOST] = "";
+    char service[NI_MAXSERV] = "";
+    if (::getnameinfo(reinterpret_cast<sockaddr*>(&address), length, host, sizeof host, service, sizeof service,
+                      NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+      return;
+    ip = host;
+    port = std::atoi(service);
+  }
+
+  int socket_;
+  int readTimeoutMs_;
+  int writeTimeoutMs_;
+  char buffer_[4096];
+  std::size_t at_ = 0;
+  std::size_t size_ = 0;
+};
+
+constexpr int keptOpenSeconds = 5;                // an idle connection is closed after this
+constexpr std::size_t mostRequestsPerConnection = 10000;
+constexpr std::size_t mostIdleConnections = 2000;  // beyond these, connections are closed after their request
+// Threads answering the requests of kept connections (a board's event stream
+// holds one while it is open).
+constexpr int watchingThreads = static_cast<int>(mostBoards) + 32;
+
+class KeptOpenServer : public httplib::Server {
+ public:
+  KeptOpenServer() {
+    new_task_queue = [this] { return new Pool(*this, static_cast<std::size_t>(threads)); };
+  }
+  ~KeptOpenServer() override {
+    StopWatching();
+    if (epoll_ >= 0) ::close(epoll_);
+    if (wake_ >= 0) ::close(wake_);
+  }
+
+  // Starts the thread that watches idle connections; false when it cannot.
+  bool StartWatching() {
+    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+    wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (epoll_ < 0 || wake_ < 0) return false;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = wake_;
+    if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &event) != 0) return false;
+    for (int i = 0; i < watchingThreads; ++i) watchers_.emplace_back([this] { Watch(); });
+    return true;
+  }
+
+ private:
+  // The library's pool, which stops the watching threads with its own: none
+  // answers a request once the server stops.
+  class Pool final : public httplib::ThreadPool {
+   public:
+    Pool(KeptOpenServer& server, std::size_t size) : httplib::ThreadPool(size), server_(server) {}
+    void shutdown() override {
+      server_.StopWatching();
+      httplib::ThreadPool::shutdown();
+    }
+
+   private:
+    KeptOpenServer& server_;
+  };
+
+  struct Idle {
+    Clock::time_point since;
+    std::size_t requests = 0;
+  };
+
+  bool process_and_close_socket(socket_t socket) override { return Serve(socket, 0); }
+
+  // Answers the connection's requests while they are there; then it waits,
+  // watched, for the next one, or is closed.
+  bool Serve(int socket, std::size_t requests) {
+    ConnectionStream stream(socket, static_cast<int>(read_timeout_sec_ * 1000 + read_timeout_usec_ / 1000),
+                            static_cast<int>(write_timeout_sec_ * 1000 + write_timeout_usec_ / 1000));
+    bool answered = false;
+    for (;;) {
+      ++requests;
+      const bool last = requests >= mostRequestsPerConnection || !is_running() || IdleFull();
+      bool closed = false;
+      answered = process_request(stream, last, closed, nullptr);
+      if (!answered || closed || last) break;
+      if (stream.HoldsMore()) continue;  // a request sent before its answer came
+      if (KeepIdle(socket, requests)) return true;
+      break;
+    }
+    ::shutdown(socket, SHUT_RDWR);
+    ::close(socket);
+    return answered;
+  }
+
+  bool IdleFull() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return idle_.size() >= mostIdleConnections;
+  }
+
+  bool KeepIdle(int socket, std::size_t requests) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!watching_) return false;
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+    event.data.fd = socket;
+    if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, socket, &event) != 0) return false;
+    idle_[socket] = Idle{Clock::now(), requests};
+    return true;
+  }
+
+  // What each watching thread runs: it waits for a kept connection with a
+  // request (the system wakes one thread for each), answers it there, and
+  // closes those idle too long.
+  void Watch() {
+    for (;;) {
+      epoll_event event{};
+      const int ready = ::epoll_wait(epoll_, &event, 1, 1000);
+      int socket = -1;
+      std::size_t requests = 0;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!watching_) return;
+        if (ready == 1 && event.data.fd != wake_) {
+          const auto found = idle_.find(event.data.fd);
+          if (found != idle_.end()) {
+            socket = found->first;
+            requests = found->second.requests;
+            ::epoll_ctl(epoll_, EPOLL_CTL_DEL, socket, nullptr);
+            idle_.erase(found);
+          }
+        }
+        const auto now = Clock::now();
+        if (now - lastSweep_ >= std::chrono::seconds(1)) {
+          lastSweep_ = now;
+          for (auto it = idle_.begin(); it != idle_.end();) {
+            if (now - it->second.since < std::chrono::seconds(keptOpenSeconds)) {
+              ++it;
+              continue;
+            }
+            ::epoll_ctl(epoll_, EPOLL_CTL_DEL, it->first, nullptr);
+            ::close(it->first);
+            it = idle_.erase(it);
+          }
+        }
+      }
+      if (socket >= 0) Serve(socket, requests);
+    }
+  }
+
+  void StopWatching() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!watching_) return;
+      watching_ = false;
+      for (const auto& [socket, idle] : idle_) ::close(socket);
+      idle_.clear();
+    }
+    const std::uint64_t one = 1;
+    if (wake_ >= 0 && ::write(wake_, &one, sizeof one) < 0) {
+      // it sees watching_ at the end of its wait's second
+    }
+    for (std::thread& watcher : watchers_) watcher.join();
+    watchers_.clear();
+  }
+
+  std::mutex mutex_;
+  bool watching_ = true;
+  std::map<int, Idle> idle_;
+  int epoll_ = -1;
+  int wake_ = -1;  // an eventfd: StopWatching wakes the watcher
+  std::vector<std::thread> watchers_;
+  Clock::time_point lastSweep_ = Clock::now();
+};
+
 // ---- The board's view of the class ----
 
 struct LiveStudent {
@@ -324,7 +561,9 @@ struct LiveStudent {
 };
 
 struct LiveSession {
-  StoredSession stored;
+  StoredSession stored;            // as the store has it: on the disk
+  LineChain accepted;              // with the lines waiting for the next commit too
+  std::uint64_t lastBatch = 0;     // the commit its last accepted lines wait for
   bool replayWanted = false;
   std::int64_t replayedThrough = 0;  // lines replayed last
   ReplayedRecording replayed;        // what that replay gave
@@ -370,6 +609,8 @@ class ClassServer {
   std::string ExerciseQuery(std::size_t index);
   void Exercises(httplib::Response& res);
   void Changed();
+  void CommitLoop();
+  void BoardLoop();
   void PrintAddresses(int port);
 
   ServeOptions options_;
@@ -380,7 +621,7 @@ class ClassServer {
   std::map<std::string, std::string> policies_;  // CSP of its HTML files
   std::vector<StoredExercise> exercises_;
   std::vector<std::string> exerciseTitles_;  // the exercises' titles, as the students choose among them
-  httplib::Server http_;
+  KeptOpenServer http_;
 
   std::mutex mutex_;  // everything below
   std::map<std::int64_t, LiveStudent> students_;   // by id
@@ -392,10 +633,26 @@ class ClassServer {
   std::uint64_t runsVersion_ = 1;
   std::map<std::string, std::deque<Clock::time_point>> wrongSecrets_;
   std::size_t boards_ = 0;
-  std::condition_variable changed_;
   std::condition_variable replayWanted_;
   bool stopping_ = false;
   std::uint64_t version_ = 0;
+  // Group commit: the lines of every request that arrives while the store
+  // syncs (or within commitEvery) are written in one transaction and one sync.
+  // Each request is answered once the commit its lines wait for is over, from
+  // what the store then holds: nothing is acknowledged before it is on disk.
+  std::vector<LineBatch> batch_;       // accepted, not yet committed
+  std::uint64_t openBatch_ = 1;        // the number of the commit batch_ goes into
+  std::uint64_t doneBatch_ = 0;        // every commit up to this one is over
+  bool committing_ = true;             // the commit thread takes batches
+  std::condition_variable batchWaiting_;
+  std::condition_variable batchDone_;
+  std::string commitError_;            // of the last commit that failed
+  // The board's events: one message a second, made once for every board open.
+  std::uint64_t tick_ = 0;
+  std::shared_ptr<const std::string> tickMessage_;
+  std::map<std::int64_t, std::pair<std::uint64_t, std::size_t>> tickSent_;  // tracks as far as the ticks gave them
+  std::uint64_t tickRunsSent_ = 0;
+  std::condition_variable ticked_;
 };
 
 // ---- Start ----
@@ -525,6 +782,7 @@ bool ClassServer::Prepare(std::string& error) {
     LiveSession live;
     live.stored = session;
     live.replayWanted = session.chain.next > 1;
+    live.accepted = session.chain;
     sessionKeys_[session.key] = session.id;
     if (auto found = students_.find(session.student); found != students_.end()) {
       ++found->second.sessions;
@@ -687,10 +945,7 @@ void ClassServer::RefillTokens(LiveStudent& student) {
   student.liveTokens = std::min(liveBurst, student.liveTokens + seconds * liveUpdatesPerSecond);
 }
 
-void ClassServer::Changed() {
-  ++version_;
-  changed_.notify_all();
-}
+void ClassServer::Changed() { ++version_; }
 
 // ---- Routing ----
 
@@ -923,47 +1178,58 @@ void ClassServer::Lines(const Json& body, httplib::Response& res) {
     if (!store_.AddSession(session, error)) return Refuse(res, 500, "the server could not keep the session: " + error);
     LiveSession live;
     live.stored = session;
+    live.accepted = session.chain;
     sessions_[session.id] = std::move(live);
     knownSession = sessionKeys_.emplace(sessionKey, session.id).first;
     ++student.sessions;
   }
   LiveSession& session = sessions_[knownSession->second];
   if (session.stored.student != student.stored.id) return Refuse(res, 403, "this session is another student's");
-  LineChain chain = session.stored.chain;
-  if (first > chain.next)
-    return Refuse(res, 409,
-                  "line " + std::to_string(first) + " is out of order: the server has the lines before " +
-                      std::to_string(chain.next),
-                  {{"next", chain.next}});
-  // Lines the server already has (an answer lost on its way) are skipped.
-  const std::size_t skip = static_cast<std::size_t>(std::min<std::int64_t>(chain.next - first, static_cast<std::int64_t>(lines.size())));
-  std::vector<std::string> fresh(lines.begin() + static_cast<std::ptrdiff_t>(skip), lines.end());
-  if (static_cast<double>(fresh.size()) > student.lineTokens) {
-    res.set_header("Retry-After", "2");
-    return Refuse(res, 429, "more lines a second than a session writes: send again in a moment", {{"next", chain.next}});
-  }
-  student.lineTokens -= static_cast<double>(fresh.size());
+  const std::int64_t sessionId = knownSession->second;
+  LineChain chain = session.accepted;
   std::size_t good = 0;
   std::string problem;
-  for (; good < fresh.size(); ++good) {
-    problem = CheckNextLine(chain, fresh[good]);
-    if (!problem.empty()) break;
-  }
-  fresh.resize(good);
-  if (!fresh.empty()) {
-    if (!store_.AppendLines(session.stored.id, session.stored.chain.next, fresh, chain, error))
-      return Refuse(res, 500, "the server could not keep the lines: " + error, {{"next", session.stored.chain.next}});
-    session.stored.chain = chain;
-    student.lines += fresh.size();
-    if (chain.ended) {
-      session.replayWanted = true;
-      replayWanted_.notify_one();
+  std::int64_t end = first;  // the line after those of this request the server takes
+  const bool outOfOrder = first > chain.next;
+  if (!outOfOrder) {
+    // Lines the server already has (an answer lost on its way) are skipped.
+    const std::size_t skip =
+        static_cast<std::size_t>(std::min<std::int64_t>(chain.next - first, static_cast<std::int64_t>(lines.size())));
+    std::vector<std::string> fresh(lines.begin() + static_cast<std::ptrdiff_t>(skip), lines.end());
+    if (static_cast<double>(fresh.size()) > student.lineTokens) {
+      res.set_header("Retry-After", "2");
+      return Refuse(res, 429, "more lines a second than a session writes: send again in a moment", {{"next", session.stored.chain.next}});
     }
-    Changed();
+    student.lineTokens -= static_cast<double>(fresh.size());
+    for (; good < fresh.size(); ++good) {
+      problem = CheckNextLine(chain, fresh[good]);
+      if (!problem.empty()) break;
+    }
+    fresh.resize(good);
+    end = chain.next;
+    if (!fresh.empty()) {
+      // The commit thread waits for the first lines of a batch; those after
+      // them come while it gathers, and need not wake it.
+      if (batch_.empty()) batchWaiting_.notify_one();
+      batch_.push_back(LineBatch{sessionId, session.accepted.next, std::move(fresh), chain});
+      session.accepted = chain;
+      session.lastBatch = openBatch_;
+    }
   }
+  // Every answer says where the store stands: it waits for the commit of the
+  // session's lines accepted so far (this request's and any before).
+  const std::uint64_t waitFor = session.lastBatch;
+  batchDone_.wait(lock, [this, waitFor] { return doneBatch_ >= waitFor; });
+  const LiveSession& stored = sessions_[sessionId];
+  const std::int64_t next = stored.stored.chain.next;
+  if (outOfOrder)
+    return Refuse(res, 409,
+                  "line " + std::to_string(first) + " is out of order: the server has the lines before " + std::to_string(next),
+                  {{"next", next}});
+  if (next < end) return Refuse(res, 500, "the server could not keep the lines: " + commitError_, {{"next", next}});
   if (!problem.empty())
-    return Refuse(res, 400, "line " + std::to_string(chain.next) + ": " + problem, {{"line", chain.next}, {"next", chain.next}});
-  Answer(res, 200, {{"next", chain.next}});
+    return Refuse(res, 400, "line " + std::to_string(end) + ": " + problem, {{"line", end}, {"next", next}});
+  Answer(res, 200, {{"next", next}});
 }
 
 void ClassServer::Result(const Json& body, httplib::Response& res) {
@@ -1061,6 +1327,58 @@ void ClassServer::Live(const Json& body, httplib::Response& res) {
   Answer(res, 200, {{"ok", true}});
 }
 
+// ---- Group commit ----
+
+void ClassServer::CommitLoop() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  auto lastCommit = Clock::now() - commitEvery;
+  for (;;) {
+    batchWaiting_.wait(lock, [this] { return !batch_.empty() || !committing_; });
+    if (batch_.empty()) return;  // stopping, and nothing is waiting
+    const auto due = lastCommit + commitEvery;
+    if (committing_ && Clock::now() < due) batchWaiting_.wait_until(lock, due, [this] { return !committing_; });
+    std::vector<LineBatch> batch;
+    batch.swap(batch_);
+    const std::uint64_t number = openBatch_++;
+    lock.unlock();
+    lastCommit = Clock::now();
+    std::string error;
+    const bool kept = store_.AppendLineBatches(batch, error);
+    lock.lock();
+    if (kept) {
+      bool ended = false;
+      for (const LineBatch& lines : batch) {
+        LiveSession& session = sessions_[lines.session];
+        session.stored.chain = lines.after;  // batches of a session come in order: its last one stays
+        students_[session.stored.student].lines += lines.lines.size();
+        if (lines.after.ended) {
+          session.replayWanted = true;
+          ended = true;
+        }
+      }
+      if (ended) replayWanted_.notify_one();
+      Changed();
+      doneBatch_ = number;
+    } else {
+      // None of it is kept: the sessions go back to what the store has, and
+      // lines accepted since on top of these are let go too; every request
+      // concerned is told where the store stands, and its page sends again.
+      commitError_ = error;
+      std::set<std::int64_t> failed;
+      for (const LineBatch& lines : batch) {
+        failed.insert(lines.session);
+        LiveSession& session = sessions_[lines.session];
+        session.accepted = session.stored.chain;
+      }
+      batch_.erase(std::remove_if(batch_.begin(), batch_.end(), [&failed](const LineBatch& lines) { return failed.count(lines.session) > 0; }),
+                   batch_.end());
+      doneBatch_ = number;
+      if (batch_.empty()) doneBatch_ = openBatch_++;  // nothing left for the waiters of the next one
+    }
+    batchDone_.notify_all();
+  }
+}
+
 // ---- Replays: a finished run's numbers, exactly as --debrief gives them ----
 
 void ClassServer::ReplayLoop() {
@@ -1115,6 +1433,28 @@ std::vector<ReplayedRecording> ClassServer::Replayed() {
 }
 
 // ---- The board ----
+
+// Once a second while a board is open: the class's state, made once for every
+// board (the tracks' points since the last tick).
+void ClassServer::BoardLoop() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  auto next = Clock::now();
+  while (!stopping_) {
+    next += std::chrono::seconds(1);
+    if (Clock::now() > next) next = Clock::now();
+    ticked_.wait_until(lock, next, [this] { return stopping_; });
+    if (stopping_) break;
+    if (boards_ == 0) {
+      // Nobody watches: the next board starts from a state of its own.
+      tickMessage_.reset();
+      continue;
+    }
+    tickMessage_ = std::make_shared<const std::string>("data: " + BoardState(tickSent_, tickRunsSent_) + "\n\n");
+    ++tick_;
+    ticked_.notify_all();
+  }
+  ticked_.notify_all();
+}
 
 std::string ClassServer::BoardState(std::map<std::int64_t, std::pair<std::uint64_t, std::size_t>>& sent,
                                     std::uint64_t& runsSent) {
@@ -1198,27 +1538,33 @@ void ClassServer::Events(httplib::Response& res) {
     ++boards_;
   }
   res.set_header("Cache-Control", "no-store");
-  auto sent = std::make_shared<std::map<std::int64_t, std::pair<std::uint64_t, std::size_t>>>();
-  auto runsSent = std::make_shared<std::uint64_t>(0);
-  auto seen = std::make_shared<std::uint64_t>(~0ull);
+  // The tick this board had last; none at first: it gets a state of its own,
+  // as does a board that missed a tick (its tracks would have a gap).
+  auto last = std::make_shared<std::uint64_t>(0);
+  auto started = std::make_shared<bool>(false);
   res.set_chunked_content_provider(
       "text/event-stream",
-      [this, sent, runsSent, seen](std::size_t, httplib::DataSink& sink) {
-        std::string message;
+      [this, last, started](std::size_t, httplib::DataSink& sink) {
+        std::shared_ptr<const std::string> message;
         {
           std::unique_lock<std::mutex> lock(mutex_);
-          // At least once a second, and at most four times.
-          if (*seen == version_) changed_.wait_for(lock, std::chrono::seconds(1), [this, seen] { return stopping_ || *seen != version_; });
+          if (*started) ticked_.wait_for(lock, std::chrono::seconds(2), [this, last] { return stopping_ || tick_ != *last; });
           if (stopping_) {
             sink.done();
             return false;
           }
-          *seen = version_;
-          message = "data: " + BoardState(*sent, *runsSent) + "\n\n";
+          if (*started && tick_ == *last) return true;  // no tick yet: wait again
+          if (*started && tick_ == *last + 1 && tickMessage_) {
+            message = tickMessage_;
+          } else {
+            std::map<std::int64_t, std::pair<std::uint64_t, std::size_t>> sent;
+            std::uint64_t runsSent = 0;
+            message = std::make_shared<const std::string>("data: " + BoardState(sent, runsSent) + "\n\n");
+          }
+          *last = tick_;
+          *started = true;
         }
-        if (!sink.write(message.data(), message.size())) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        return true;
+        return sink.write(message->data(), message->size());
       },
       [this](bool) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -1428,12 +1774,11 @@ int ClassServer::Run() {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
-  http_.new_task_queue = [] { return new httplib::ThreadPool(threads); };
   http_.set_payload_max_length(largestBody);
-  // An idle kept-open connection costs its thread a wake-up every few
-  // milliseconds in the HTTP library: each connection answers one request.
-  http_.set_keep_alive_max_count(1);
-  http_.set_keep_alive_timeout(5);
+  // Idle kept-open connections are watched by one thread (KeptOpenServer);
+  // these two only name the limits in the answers' Keep-Alive header.
+  http_.set_keep_alive_max_count(mostRequestsPerConnection);
+  http_.set_keep_alive_timeout(keptOpenSeconds);
   http_.set_read_timeout(10);
   http_.set_write_timeout(10);
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { Route(req, res); };
@@ -1459,9 +1804,15 @@ int ClassServer::Run() {
     return 2;
   }
   WidenListenBacklog(port);
+  if (!http_.StartWatching()) {
+    std::fprintf(stderr, "zek: cannot watch the connections: %s\n", std::strerror(errno));
+    return 2;
+  }
   PrintAddresses(port);
 
   std::thread replays([this] { ReplayLoop(); });
+  std::thread commits([this] { CommitLoop(); });
+  std::thread ticks([this] { BoardLoop(); });
   std::thread stopper([this, stopSignals] {
     int signal = 0;
     sigwait(&stopSignals, &signal);
@@ -1469,7 +1820,7 @@ int ClassServer::Run() {
       std::lock_guard<std::mutex> lock(mutex_);
       if (stopping_) return;
       stopping_ = true;
-      changed_.notify_all();
+      ticked_.notify_all();
       replayWanted_.notify_all();
     }
     http_.stop();
@@ -1478,10 +1829,15 @@ int ClassServer::Run() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
-    changed_.notify_all();
+    ticked_.notify_all();
     replayWanted_.notify_all();
+    // Every request is answered by now: what is left is committed, then the thread ends.
+    committing_ = false;
+    batchWaiting_.notify_all();
   }
   replays.join();
+  ticks.join();
+  commits.join();
   // The stopper waits for a signal: one sent to this process ends it at once.
   if (stopper.joinable()) {
     pthread_kill(stopper.native_handle(), SIGTERM);

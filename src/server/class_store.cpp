@@ -73,6 +73,8 @@ bool WriteOnce(sqlite3* db, const char* sql, std::string& error, const Values&..
 }  // namespace
 
 ClassStore::~ClassStore() {
+  sqlite3_finalize(insertLine_);
+  sqlite3_finalize(updateChain_);
   if (db_ != nullptr) sqlite3_close(db_);
 }
 
@@ -183,38 +185,65 @@ bool ClassStore::AddSession(StoredSession& session, std::string& error) {
 
 bool ClassStore::AppendLines(std::int64_t session, std::int64_t first, const std::vector<std::string>& lines,
                              const LineChain& after, std::string& error) {
+  return AppendLineBatches({LineBatch{session, first, lines, after}}, error);
+}
+
+bool ClassStore::AppendLineBatches(const std::vector<LineBatch>& batches, std::string& error) {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (insertLine_ == nullptr &&
+      sqlite3_prepare_v3(db_, "INSERT INTO lines (session, number, text) VALUES (?1, ?2, ?3);", -1, SQLITE_PREPARE_PERSISTENT,
+                         &insertLine_, nullptr) != SQLITE_OK) {
+    error = StoreError(db_);
+    return false;
+  }
+  if (updateChain_ == nullptr &&
+      sqlite3_prepare_v3(db_, "UPDATE sessions SET next_line = ?2, crc = ?3, bytes = ?4, ended = ?5 WHERE id = ?1;", -1,
+                         SQLITE_PREPARE_PERSISTENT, &updateChain_, nullptr) != SQLITE_OK) {
+    error = StoreError(db_);
+    return false;
+  }
   if (!Execute("BEGIN IMMEDIATE;", error)) return false;
   bool ok = true;
-  {
-    Statement insert(db_, "INSERT INTO lines (session, number, text) VALUES (?1, ?2, ?3);");
-    ok = insert.Ok();
-    for (std::size_t i = 0; ok && i < lines.size(); ++i) {
-      insert.Bind(1, session);
-      insert.Bind(2, first + static_cast<std::int64_t>(i));
-      insert.Bind(3, lines[i]);
-      ok = insert.Step() == SQLITE_DONE;
-      insert.Reset();
+  // A session's chain is written once, as its last batch leaves it.
+  std::vector<const LineBatch*> lastOfSession;
+  for (const LineBatch& batch : batches) {
+    for (std::size_t i = 0; ok && i < batch.lines.size(); ++i) {
+      sqlite3_bind_int64(insertLine_, 1, batch.session);
+      sqlite3_bind_int64(insertLine_, 2, batch.first + static_cast<std::int64_t>(i));
+      sqlite3_bind_text(insertLine_, 3, batch.lines[i].data(), static_cast<int>(batch.lines[i].size()), SQLITE_STATIC);
+      ok = sqlite3_step(insertLine_) == SQLITE_DONE;
+      sqlite3_reset(insertLine_);
     }
-    Statement update(db_, "UPDATE sessions SET next_line = ?2, crc = ?3, bytes = ?4, ended = ?5 WHERE id = ?1;");
-    if (ok && update.Ok()) {
-      update.Bind(1, session);
-      update.Bind(2, after.next);
-      update.Bind(3, static_cast<std::int64_t>(after.crc));
-      update.Bind(4, static_cast<std::int64_t>(after.bytes));
-      update.Bind(5, after.ended ? 1 : 0);
-      ok = update.Step() == SQLITE_DONE;
-    } else {
-      ok = false;
-    }
+    if (!ok) break;
+    bool replaced = false;
+    for (const LineBatch*& last : lastOfSession)
+      if (last->session == batch.session) {
+        last = &batch;
+        replaced = true;
+      }
+    if (!replaced) lastOfSession.push_back(&batch);
   }
+  for (std::size_t i = 0; ok && i < lastOfSession.size(); ++i) {
+    const LineBatch& batch = *lastOfSession[i];
+    sqlite3_bind_int64(updateChain_, 1, batch.session);
+    sqlite3_bind_int64(updateChain_, 2, batch.after.next);
+    sqlite3_bind_int64(updateChain_, 3, static_cast<std::int64_t>(batch.after.crc));
+    sqlite3_bind_int64(updateChain_, 4, static_cast<std::int64_t>(batch.after.bytes));
+    sqlite3_bind_int64(updateChain_, 5, batch.after.ended ? 1 : 0);
+    ok = sqlite3_step(updateChain_) == SQLITE_DONE;
+    sqlite3_reset(updateChain_);
+  }
+  sqlite3_clear_bindings(insertLine_);
   if (!ok) {
     error = StoreError(db_);
     std::string ignored;
     Execute("ROLLBACK;", ignored);
     return false;
   }
-  return Execute("COMMIT;", error);
+  if (Execute("COMMIT;", error)) return true;
+  std::string ignored;
+  Execute("ROLLBACK;", ignored);
+  return false;
 }
 
 std::string ClassStore::RecordingText(std::int64_t session) {

@@ -15,6 +15,7 @@
 #include "server/recording_lines.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 constexpr const char* classStoreName = "class.sqlite";
 
@@ -31,6 +32,14 @@ struct StoredSession {
   std::string key;      // the page's id for the session
   std::string started;  // UTC, ISO 8601
   LineChain chain;      // where its recording stands
+};
+
+// Lines of one session, numbered from first on, and the chain they leave.
+struct LineBatch {
+  std::int64_t session = 0;
+  std::int64_t first = 0;
+  std::vector<std::string> lines;
+  LineChain after;
 };
 
 struct StoredExercise {
@@ -64,6 +73,9 @@ class ClassStore {
   // they leave, synced before it returns true.
   bool AppendLines(std::int64_t session, std::int64_t first, const std::vector<std::string>& lines,
                    const LineChain& after, std::string& error);
+  // Stores the lines of several requests, of any sessions, in one transaction
+  // and one sync: all of them or (false) none.
+  bool AppendLineBatches(const std::vector<LineBatch>& batches, std::string& error);
   // The session's recording as stored, every line in order.
   std::string RecordingText(std::int64_t session);
 
@@ -77,6 +89,9 @@ class ClassStore {
   bool Execute(const char* sql, std::string& error);
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
+  // Kept prepared: the two statements every line takes.
+  sqlite3_stmt* insertLine_ = nullptr;
+  sqlite3_stmt* updateChain_ = nullptr;
 };
 
 // True when folder holds a class store. Inline: zek asks it of every --debrief argument before it

@@ -7,6 +7,7 @@
 
 const { spawnSync } = require("child_process");
 const fs = require("fs");
+const http = require("http");
 const path = require("path");
 const assert = require("assert");
 const vm = require("vm");
@@ -27,6 +28,105 @@ function Check(condition, message) {
 async function Stored(server) {
   const state = await S.BoardState(server);
   return JSON.stringify(state.students.map((s) => [s.id, s.name, s.sessions, s.lines]));
+}
+
+// One request on a kept-open connection (agent), resolving { status, body }.
+function Kept(port, agent, target, body) {
+  return new Promise((resolve, reject) => {
+    const data = Buffer.from(JSON.stringify(body));
+    const request = http.request({ host: "127.0.0.1", port: port, method: "POST", path: target, agent: agent,
+                                   headers: { "Content-Type": "application/json", "Content-Length": data.length } },
+                                 (response) => {
+                                   const chunks = [];
+                                   response.on("data", (chunk) => chunks.push(chunk));
+                                   response.on("end", () => resolve({ status: response.statusCode, body: Buffer.concat(chunks),
+                                                                      kept: response.headers.connection !== "close" }));
+                                 });
+    request.on("error", reject);
+    request.end(data);
+  });
+}
+
+// Lines of many students at once, on a few kept-open connections, the chunks
+// of one session racing each other: the server stores each recording exactly,
+// in order, and every line it acknowledged before a SIGKILL is there after it.
+// Two requests written at once on one connection are both answered.
+async function Together(page) {
+  const lines = S.Lines(S.MakeRecording(zek, work, "together", "Together", ["200", "20", "020", "4", "270"], "300", 200));
+  const folder = path.join(work, "class-together");
+  let server = await S.StartServer(zek, folder, ["--page", page]);
+  const api = "/j/" + server.code + "/api/";
+  const agent = new http.Agent({ keepAlive: true, maxSockets: 6 });
+  const students = Array.from({ length: 20 }, (_, i) => ({ id: (i + 1).toString(16).padStart(32, "d"),
+                                                            session: (i + 1).toString(16).padStart(32, "f"), acked: 0 }));
+  const joined = await Promise.all(students.map((s, i) => Kept(server.port, agent, api + "join", { student: s.id, name: "Together " + i })));
+  Check(joined.every((answer) => answer.status === 200 && answer.kept), "joining on kept-open connections: " +
+        joined.map((answer) => answer.status).join(" "));
+  // Every chunk of every session from where the server stands, all at once.
+  let wrong = "";
+  let answered = 0;
+  let onAnswer = () => {};
+  async function Round(port) {
+    await Promise.all(students.map((s) => {
+      const sends = [];
+      for (let first = s.acked + 1; first <= lines.length && sends.length < 8; first += 5)
+        sends.push(Kept(port, agent, api + "lines", { student: s.id, session: s.session, first: first,
+                                                     lines: lines.slice(first - 1, first + 4) }).then((answer) => {
+          ++answered;
+          onAnswer();
+          const next = S.Json(answer).next;
+          if (answer.status === 200 && !(next >= Math.min(first + 5, lines.length + 1))) wrong = "200 for lines " + first + "+ with next " + next;
+          if ([200, 409, 404].includes(answer.status) && Number.isInteger(next)) s.acked = Math.max(s.acked, next - 1);
+          else if (answer.status !== 500) wrong = "lines from " + first + ": " + answer.status + " " + answer.body;
+        }, () => {}));  // the server killed under it
+      return Promise.all(sends);
+    }));
+  }
+  for (let round = 0; round < 2; ++round) await Round(server.port);
+  // Killed while the next round's lines are under way, right after the first
+  // few answers: lines acknowledged a moment before the kill.
+  answered = 0;
+  const fewAnswered = new Promise((resolve) => { onAnswer = () => { if (answered >= 10) resolve(); }; });
+  const racing = Round(server.port);
+  await fewAnswered;
+  await S.StopServer(server, "SIGKILL");
+  onAnswer = () => {};
+  await racing;
+  agent.destroy();
+  const ackedAtKill = students.map((s) => s.acked);
+  server = await S.StartServer(zek, folder, ["--page", page]);
+  const stored = (await S.BoardState(server)).students;
+  students.forEach((s, i) => {
+    const kept = stored.find((entry) => entry.name === "Together " + i);
+    Check(kept && kept.lines >= ackedAtKill[i], "Together " + i + ": " + (kept ? kept.lines : "no") + " lines stored after the kill, " +
+          ackedAtKill[i] + " acknowledged before it");
+  });
+  for (let round = 0; round < 200 && students.some((s) => s.acked < lines.length); ++round) await Round(server.port);
+  Check(wrong === "", "a racing request was answered wrongly: " + wrong);
+  const archive = S.Unzip((await S.Request(server.port, "GET", "/b/" + server.token + "/recordings.zip")).body);
+  const recording = lines.join("");
+  Check(archive.size === students.length && Array.from(archive.values()).every((text) => text.toString("latin1") === recording),
+        "the racing sessions were not stored exactly: " + Array.from(archive.values()).map((t) => t.length).join(" ") + " of " + recording.length);
+
+  // Two requests in one write on one connection: two answers, in order.
+  const net = require("net");
+  const answers = await new Promise((resolve, reject) => {
+    const socket = net.connect(server.port, "127.0.0.1");
+    const body = JSON.stringify({ student: students[0].id, name: "Together 0" });
+    const request = "POST " + api + "join HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+                    body.length + "\r\n\r\n" + body;
+    let text = "";
+    socket.on("data", (data) => {
+      text += data;
+      if ((text.match(/HTTP\/1\.1 200/g) || []).length === 2 && /"joined":true[^]*"joined":true/.test(text)) socket.end();
+    });
+    socket.on("end", () => resolve(text));
+    socket.on("error", reject);
+    socket.setTimeout(10000, () => { socket.destroy(); resolve(text); });
+    socket.write(request + request);
+  });
+  Check((answers.match(/HTTP\/1\.1 200/g) || []).length === 2, "two requests in one write did not get two answers:\n" + answers);
+  await S.StopServer(server, "SIGTERM");
 }
 
 async function main() {
@@ -236,6 +336,8 @@ async function main() {
   const named = await S.Request(server.port, "GET", "/j/" + server.code + "/index.html");
   Check(named.status === 200 && /src="page\.js"/.test(named.body.toString()), "index.html is not the page when an exercise is chosen: " + named.status);
   await S.StopServer(server, "SIGTERM");
+
+  await Together(page);
 
   if (process.exitCode) console.error(server.output());
   else console.log("server API: every check passed (" + cases.length + " bad requests)");

@@ -160,8 +160,14 @@ async function FlyOffline(browser, base, name, answers) {
   await page.waitForSelector("#class-name");
   await page.fill("#class-name", name);
   await page.click("#class-join button");
-  await page.waitForFunction(() => /every line is with the server/.test((document.getElementById("class-status") || {}).textContent),
-                             null, { timeout: 30000 });
+  // Offline once the trainer runs and the server has the recording's first lines.
+  await page.waitForFunction((code) => {
+    const link = window.zekClassLink;
+    if (!link) return false;
+    const session = link.session();
+    const meta = JSON.parse(window.localStorage.getItem("zek.class." + code + ".m." + session) || "null");
+    return meta !== null && meta.count > 0 && Number(window.localStorage.getItem("zek.class." + code + ".a." + session) || 0) >= meta.count;
+  }, base.split("/").pop(), { timeout: 60000 });
   await context.setOffline(true);
   const offlineAt = Date.now();
   // The whole run offline: the quick start, a turn, the end of the run, the
