@@ -7,6 +7,7 @@
 #include <functional>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -280,7 +281,9 @@ TEST(Recording, ReadsItsEventsInOrderWithEachWaitsSpan) {
       ASSERT_NE(event, nullptr);
       EXPECT_EQ(event->kind, e.kind);
       EXPECT_EQ(event->line, e.line);
-      if (e.kind == K::Clock || e.kind == K::Wait) EXPECT_EQ(event->clock, e.clock);
+      if (e.kind == K::Clock || e.kind == K::Wait) {
+        EXPECT_EQ(event->clock, e.clock);
+      }
       EXPECT_EQ(event->Keys(), e.keys);
       EXPECT_EQ(event->student, e.student);
       if (e.kind == K::Wait) {
@@ -476,8 +479,19 @@ class RunCounter : public RunWatcher {
   std::vector<float> reported;
 };
 
+// A folder of this test process's own (other builds run these tests at the same time).
+const std::string& PrivateFolder() {
+  static const std::string folder = [] {
+    std::string pattern = ::testing::TempDir() + "zek-recording-test-XXXXXX";
+    const char* made = ::mkdtemp(pattern.data());
+    EXPECT_NE(made, nullptr);
+    return made == nullptr ? ::testing::TempDir() : std::string(made) + "/";
+  }();
+  return folder;
+}
+
 std::string WriteTemporary(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + name;
+  const std::string path = PrivateFolder() + name;
   std::FILE* out = std::fopen(path.c_str(), "wb");
   EXPECT_NE(out, nullptr);
   std::fwrite(text.data(), 1, text.size(), out);
@@ -669,7 +683,7 @@ std::uintmax_t FileSize(const std::string& path) {
 // recorded up to it, and that file replays as a recording cut short; the
 // reader takes a file of exactly the limit and refuses one byte more, in one line.
 TEST(Recording, ASessionRecordedUpToTheLimitReadsBackAndOneByteMoreIsRefused) {
-  const std::string path = ::testing::TempDir() + "full.zekrec";
+  const std::string path = PrivateFolder() + "full.zekrec";
   {
     RecordingFile file;
     std::string error;

@@ -35,15 +35,18 @@ StartVirtualDesktop "$work" || fail "$desktop_problem"
 
 start_zek --record "$work/flight.zekrec" --results "$work/results.csv" --student "Lt. Alt" q
 
-# The title lasts four seconds; then the quick start's nine answers: 360 kt,
-# slew 1, wind 270/20, fix 090/5, start 180/40, heading 000.
-sleep 5
+# The title lasts four seconds: its wait is the recording's first event, after the header's
+# seven lines. Then the quick start's nine answers: 360 kt, slew 1, wind 270/20, fix 090/5,
+# start 180/40, heading 000.
+wait_recorded "$work/flight.zekrec" 7 ' w ' || fail "the title has not ended within 20 seconds"
 for answer in 360 1 270 20 90 5 180 40 0; do
   xdotool type --delay 40 "$answer"
   xdotool key --clearmodifiers Return
   sleep 0.3
 done
-# The first tick comes some five seconds into the run; a few more, then the window is closed.
+# Once the program has taken the nine answers' Returns, the run starts; its first tick comes
+# some five seconds into it; a few more, then the window is closed.
+wait_recorded "$work/flight.zekrec" 7 '\x0d' 9 || fail "the program has not taken the nine answers within 20 seconds"
 sleep 9
 xdotool key --clearmodifiers alt+F4
 

@@ -16,6 +16,11 @@ centre of its share of that rectangle and compared with the headless PNG.
       On a mismatch the sampled window picture is written beside the capture.
   window_compare.py pick CAPTURE.ppm X,Y,W,H CANDIDATE.png...
       prints the first candidate that agrees (with --cursor rules), exit 1 if none.
+  window_compare.py bar CAPTURE.ppm
+      prints the words of a replay's time bar at the foot of a capture of the
+      window's inside (the session time first, as "H:MM:SS.s"), read with the
+      program's own font (src/console/font_8x14.cpp); "?" for a cell that is
+      no character of it.
   window_compare.py ring CAPTURE.ppm
       prints the width and height, in capture pixels, of the compass card's
       outer ring: the extent of the dark grey (555555) pixels, which only the
@@ -24,6 +29,8 @@ centre of its share of that rectangle and compared with the headless PNG.
 Standard library only, and ImageMagick's convert to read the PNGs.
 """
 
+import os
+import re
 import subprocess
 import sys
 
@@ -80,6 +87,45 @@ def letterbox(x, y, w, h, aspect):
     else:
         width, height = max(1, (h * sw + sh // 2) // sh), h
     return x + (w - width) // 2, y + (h - height) // 2, width, height
+
+
+# The time bar: its rows at the window's foot, and where its words are drawn in them.
+BAR_ROWS, BAR_TEXT_TOP, BAR_TEXT_LEFT = 22, 7, 4
+BAR_WORDS_RGB = b"\xaa\xaa\xaa"
+FONT_SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "console", "font_8x14.cpp")
+
+
+def font_glyphs():
+    """The program's glyphs: {14 row bytes: character}, from the font's source table."""
+    glyphs = {}
+    with open(FONT_SOURCE, encoding="utf-8") as f:
+        for line in f:
+            found = re.match(r"\s*\{((?:0x[0-9A-Fa-f]{2},?\s*){14})\},\s*//\s*(\d+)", line)
+            if found:
+                rows = bytes(int(v, 16) for v in re.findall(r"0x([0-9A-Fa-f]{2})", found.group(1)))
+                glyphs.setdefault(rows, chr(int(found.group(2))))
+    if len(glyphs) < 90:
+        raise ValueError(f"{FONT_SOURCE}: not the font's table")
+    return glyphs
+
+
+def bar_words(capture):
+    """The words the time bar shows in a capture of the window's inside."""
+    cw, ch, pixels = capture
+    glyphs = font_glyphs()
+    top = ch - BAR_ROWS + BAR_TEXT_TOP
+    text = []
+    for left in range(BAR_TEXT_LEFT, cw - CELL_WIDTH + 1, CELL_WIDTH):
+        rows = bytearray()
+        for line in range(CELL_HEIGHT):
+            bits = 0
+            for bit in range(CELL_WIDTH):
+                i = ((top + line) * cw + left + bit) * 3
+                if pixels[i:i + 3] == BAR_WORDS_RGB:
+                    bits |= 0x80 >> bit
+            rows.append(bits)
+        text.append(glyphs.get(bytes(rows), "?"))
+    return "".join(text).rstrip()
 
 
 def ring_extent(capture):
@@ -182,6 +228,9 @@ def main(argv):
     if "--tolerance" in argv:
         tolerance = float(argv[argv.index("--tolerance") + 1])
         args.remove(argv[argv.index("--tolerance") + 1])
+    if len(args) == 2 and args[0] == "bar":
+        print(bar_words(read_ppm(args[1])))
+        return 0
     if len(args) == 2 and args[0] == "ring":
         width, height = ring_extent(read_ppm(args[1]))
         print(f"{width} {height}")

@@ -128,8 +128,8 @@ grep -q 'Lt. Kim' "$work/pictures/run-1-debrief.svg" || fail "the replay's debri
 # ---- Killed: the recording replays as far as it goes, and says it stops early ----
 start_zek --record "$work/killed.zekrec"
 sleep 1.5
-key y  # typed during the title, so the recording has a key before it is cut
-sleep 1
+# Typed during the title, so the recording has a key before it is cut: once it is on the disk.
+recorded_key "$work/killed.zekrec" y ' y '
 kill -KILL "$zek_pid"
 wait "$zek_pid" 2>/dev/null || true
 zek_pid=''
@@ -142,17 +142,50 @@ status=0
 echo "a killed window's recording replays up to its last line"
 
 # ---- The window's own replay: the recorded pace, keys ignored, ESC ends it ----
+# Each capture is timed by the replay's clock in its time bar: at each, the picture above the bar
+# is the headless one of the moment the bar gives, and the bar's clock goes at the real clock's pace.
 start_zek --replay "$work/session.zekrec"
-sleep 2
+# replay_at NAME SECONDS: once the bar says SECONDS or more, the picture is one of the headless
+# pictures within 0.3 s of the bar's moment; sets the bar's and the real clock's moments. A
+# replay starved of the processor catches up on the waits it passed at once, with the bar
+# already at the moment it must get to: such a capture is taken again, until the program has
+# caught up, within twenty seconds.
+replay_at() {
+  local name=$1 deadline=$((SECONDS + 20))
+  until_bar "$name" '' "$2"
+  while :; do
+    mapfile -t candidates < <(ls "$work"/pictures/t*.png | awk -v s="$bar_seconds" '
+      { m = $0; sub(/.*\/t/, "", m); sub(/\.png$/, "", m); d = m - s } d >= -0.3 && d <= 0.3')
+    [ ${#candidates[@]} -gt 0 ] || fail "the replay has no picture near $bar_seconds s"
+    found=$("${compare[@]}" pick "$work/$name.ppm" above:22 "${candidates[@]}") && break
+    [ "$SECONDS" -lt "$deadline" ] ||
+      fail "the window's replay at $bar_seconds s ($name) is none of the headless pictures within 0.3 s"
+    until_bar "$name" '' "$2"
+  done
+  echo "the window's replay at $bar_seconds s is the replay's ${found##*/}"
+  replay_seconds=$bar_seconds
+  real_before=$capture_before real_after=$capture_after
+}
+replay_at replay_typing 2
 typed 'yq'; key Return  # ignored
-sleep 1.5
-capture replay_title
-sleep 3
-capture replay_page1
-"${compare[@]}" pick "$work/replay_title.ppm" above:22 "$work"/pictures/t000003*.png >/dev/null ||
-  fail "the window's replay does not show the title 3.5 s in"
-"${compare[@]}" pick "$work/replay_page1.ppm" above:22 "$work"/pictures/t00000[67]*.png >/dev/null ||
-  fail "the window's replay has not turned to the first page 6.5 s in, as the session had (keys ignored)"
+first_seconds=$replay_seconds first_before=$real_before first_after=$real_after
+replay_at replay_title 3.5
+replay_at replay_page1 6.5
+# From the first capture to the last the bar's clock went on as much as the real clock did,
+# within the captures' own spans, the bar's tenths and 0.3 s. A bar that a starved program has
+# not drawn again for a while lags: the last capture is then taken again, within twenty seconds.
+kept_pace() {
+  awk -v s1="$first_seconds" -v s2="$replay_seconds" -v b1="$first_before" -v a1="$first_after" \
+    -v b2="$real_before" -v a2="$real_after" 'BEGIN {
+      d = s2 - s1; low = b2 - a1 - 0.4; high = a2 - b1 + 0.4
+      printf "the replay went %.1f s in %.2f to %.2f s of real time\n", d, b2 - a1, a2 - b1
+      exit !(d >= low && d <= high) }'
+}
+pace_deadline=$((SECONDS + 20))
+until kept_pace; do
+  [ "$SECONDS" -lt "$pace_deadline" ] || fail "the window's replay does not keep the recorded pace"
+  replay_at replay_page1 6.5
+done
 key Escape
 wait_for_end "ESC in the replay"
 echo "the window's replay keeps the pace, ignores keys and ends on ESC"
