@@ -2,14 +2,15 @@
 #   make run        install what the window needs, build the trainer alone, start it in a window
 #   make test       install what the tests need, build and run every test, and beside
 #                   them the same tests with AddressSanitizer and UndefinedBehaviorSanitizer,
-#                   and the fuzz targets over their corpora (clang)
+#                   with the fuzz targets run once over their corpora
 #   make check      the quick loop: build and run every test that needs no window, browser
 #                   or sanitizer (the tests labelled "host" are left out)
 #   make install    build the trainer alone and install it under PREFIX (default /usr/local),
 #                   into DESTDIR when given; the web page too when make web has built it
 #   make uninstall  remove what make install put there (same PREFIX and DESTDIR)
 #   make deb        build the page and the trainer, and pack both as a Debian package in build-deb
-#   make fuzz       each fuzz target searching for FUZZ_SECONDS (default 60)
+#   make fuzz       each fuzz target searching for FUZZ_SECONDS (default 60), with clang's libFuzzer
+#   make test-fuzz  the libFuzzer build's targets once over their corpora
 #   make monkey     N seeded random sessions (default 1000) in the sanitizer build
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -54,10 +55,10 @@ build-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEK_SANITIZE=ON -DZEK_HOST_TESTS=OFF -DZEK_TESTS=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-# The fuzz targets, built with clang's libFuzzer, ASan and UBSan.
+# The fuzz targets alone, built with clang's libFuzzer, ASan and UBSan.
 build-fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DZEK_FUZZ=ON -DZEK_WINDOW=OFF -DZEK_TESTS=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 
 fuzz: build-fuzz
 	bash tools/fuzz.sh $(FUZZ_BUILD) . $(FUZZ_SECONDS)
@@ -68,12 +69,13 @@ monkey: build-asan
 run: program
 	./$(PROGRAM_BUILD)/zek $(ARGS)
 
-# The build first, then three stages side by side: the build's tests (the
-# window and browser checks mostly wait), the sanitizer build and its tests,
-# the fuzz build and its runs. Each stage's output is shown whole when it ends;
-# every stage runs to its end, and make test fails when any of them fails.
+# The build first, then two stages side by side: the build's tests (the
+# window and browser checks mostly wait), and the sanitizer build with its
+# tests, among them the fuzz targets once over their corpora. Each stage's
+# output is shown whole when it ends; both run to their end, and make test
+# fails when either fails.
 test: build
-	@$(MAKE) --no-print-directory -k -j 3 --output-sync=target test-build test-asan test-fuzz
+	@$(MAKE) --no-print-directory -k -j 2 --output-sync=target test-build test-asan
 
 # The build's tests, on what make build made. The window and browser checks
 # mostly wait, so ctest may run them beside JOBS others.

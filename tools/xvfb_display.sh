@@ -2,16 +2,34 @@
 # StartFreeXvfb LOG [WxH]: starts Xvfb (a screen of WxH, default 1920x1440) on a
 # free display, logging to LOG; sets display and xvfb_pid, and DISPLAY. The server picks the display itself
 # (-displayfd) and says which once it takes connections, so checks started at
-# the same moment never contend for one. Returns 1 when it did not start.
+# the same moment never contend for one. A server that says its number but then
+# takes no client (seen when another check's server on that number was still
+# shutting down and took the socket's name with it) is stopped and another one
+# started, up to three times. Waits are deadlines, not pauses: on a loaded
+# machine a server may take several seconds to start. Returns 1 when none started.
 StartFreeXvfb() {
-  local log=$1 size=${2:-1920x1440} said number=''
+  local log=$1 size=${2:-1920x1440} attempt
+  for attempt in 1 2 3; do
+    StartOneXvfb "$log" "$size" || continue
+    XvfbTakesClients && return 0
+    echo "zek checks: display $display said it was ready but took no client (attempt $attempt)" >>"$log"
+    kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null || true
+  done
+  display=''
+  xvfb_pid=''
+  return 1
+}
+
+# StartOneXvfb LOG WxH: one Xvfb, up to 30 s for it to say its display number.
+StartOneXvfb() {
+  local log=$1 size=$2 said number=''
   display=''
   xvfb_pid=''
   said=$(mktemp) || return 1
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$said" >"$log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$said" >>"$log" 2>&1 &
   xvfb_pid=$!
   # The number arrives as one line; a line not yet ended is not read.
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     read -r number <"$said" && break
     number=''
     kill -0 "$xvfb_pid" 2>/dev/null || break
@@ -27,14 +45,24 @@ StartFreeXvfb() {
   export DISPLAY=$display
 }
 
+# XvfbTakesClients: true once a client can talk to $DISPLAY (up to 10 s).
+XvfbTakesClients() {
+  for _ in $(seq 100); do
+    xprop -root >/dev/null 2>&1 && return 0
+    kill -0 "$xvfb_pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
 # StartOpenbox LOG: starts openbox on $DISPLAY, logging to LOG, and waits up to
-# ten seconds until it has the screen; sets wm_pid. Returns 1 when it did not
+# thirty seconds until it has the screen; sets wm_pid. Returns 1 when it did not
 # start or did not take the screen.
 StartOpenbox() {
   local log=$1
   openbox >"$log" 2>&1 &
   wm_pid=$!
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
     kill -0 "$wm_pid" 2>/dev/null || return 1
     sleep 0.1

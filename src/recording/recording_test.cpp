@@ -282,7 +282,9 @@ TEST(Recording, ReadsItsEventsInOrderWithEachWaitsSpan) {
       ASSERT_NE(event, nullptr);
       EXPECT_EQ(event->kind, e.kind);
       EXPECT_EQ(event->line, e.line);
-      if (e.kind == K::Clock || e.kind == K::Wait) EXPECT_EQ(event->clock, e.clock);
+      if (e.kind == K::Clock || e.kind == K::Wait) {
+        EXPECT_EQ(event->clock, e.clock);
+      }
       EXPECT_EQ(event->Keys(), e.keys);
       EXPECT_EQ(event->student, e.student);
       if (e.kind == K::Wait) {
