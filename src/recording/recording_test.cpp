@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -479,15 +480,24 @@ class RunCounter : public RunWatcher {
   std::vector<float> reported;
 };
 
-// A folder of this test process's own (other builds run these tests at the same time).
+// A folder of this test process's own (other builds run these tests at the
+// same time), removed with what it holds when the process ends.
 const std::string& PrivateFolder() {
-  static const std::string folder = [] {
-    std::string pattern = ::testing::TempDir() + "zek-recording-test-XXXXXX";
-    const char* made = ::mkdtemp(pattern.data());
-    EXPECT_NE(made, nullptr);
-    return made == nullptr ? ::testing::TempDir() : std::string(made) + "/";
-  }();
-  return folder;
+  struct Folder {
+    std::string path;
+    Folder() {
+      std::string pattern = ::testing::TempDir() + "zek-recording-test-XXXXXX";
+      const char* made = ::mkdtemp(pattern.data());
+      EXPECT_NE(made, nullptr);
+      path = made == nullptr ? ::testing::TempDir() : std::string(made) + "/";
+    }
+    ~Folder() {
+      std::error_code ignored;
+      if (path != ::testing::TempDir()) std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static const Folder folder;
+  return folder.path;
 }
 
 std::string WriteTemporary(const std::string& name, const std::string& text) {
