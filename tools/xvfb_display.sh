@@ -26,7 +26,9 @@ StartOneXvfb() {
   display=''
   xvfb_pid=''
   said=$(mktemp) || return 1
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$said" >>"$log" 2>&1 &
+  # -noreset: without it the server resets when its last client leaves (the
+  # probe below), and a client that connects during the reset is refused.
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$said" >>"$log" 2>&1 &
   xvfb_pid=$!
   # The number arrives as one line; a line not yet ended is not read.
   for _ in $(seq 300); do
@@ -56,16 +58,22 @@ XvfbTakesClients() {
 }
 
 # StartOpenbox LOG: starts openbox on $DISPLAY, logging to LOG, and waits up to
-# thirty seconds until it has the screen; sets wm_pid. Returns 1 when it did not
-# start or did not take the screen.
+# thirty seconds until it has the screen; sets wm_pid. An openbox that ends
+# before it takes the screen is started again, up to three times. Returns 1
+# when none took the screen.
 StartOpenbox() {
-  local log=$1
-  openbox >"$log" 2>&1 &
-  wm_pid=$!
-  for _ in $(seq 300); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    kill -0 "$wm_pid" 2>/dev/null || return 1
-    sleep 0.1
+  local log=$1 attempt
+  for attempt in 1 2 3; do
+    openbox >>"$log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 300); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+      kill -0 "$wm_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -0 "$wm_pid" 2>/dev/null && return 1
+    wait "$wm_pid" 2>/dev/null || true
+    echo "zek checks: openbox ended before it took the screen (attempt $attempt)" >>"$log"
   done
   return 1
 }
