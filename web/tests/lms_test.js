@@ -290,18 +290,26 @@ async function CheckCmi5(browser, options, lms) {
     Check(/^Review: replaying your last recording/.test(reviewed.line) && !reviewed.line.includes("\n"),
           "in Review the page says " + JSON.stringify(reviewed.line));
 
-    // ---- Review where the browser has no recording of the unit: said, flown, nothing judged ----
+    // ---- Four more launches, each in a browser of its own, flown side by side ----
+    // Review where the browser has no recording of the unit; the LMS's
+    // masteryScore 0.99, which fails the run the exercise passes; Browse; and a
+    // fetch the LMS refuses.
     const unseen = NewLaunch(lms, auId, { launchMode: "Review" });
-    const unseenLine = await FlyOnce(browser, LaunchUrl(base, unitUrl, lms, unseen));
+    const strict = NewLaunch(lms, auId, { masteryScore: 0.99 });
+    const browse = NewLaunch(lms, auId, { launchMode: "Browse" });
+    const refused = NewLaunch(lms, auId);
+    refused.fetch = lms.refusedFetch();
+    const [unseenLine, , browseLine, refusedLine] = await Promise.all(
+      [unseen, strict, browse, refused].map((each) => FlyOnce(browser, LaunchUrl(base, unitUrl, lms, each))));
+
+    // Review without a recording: said, flown, nothing judged.
     await WaitFor("the second review launch's statements", async () => StatementsOf(lms, unseen).length === 2);
     Check(JSON.stringify(StatementsOf(lms, unseen).map(VerbName)) === JSON.stringify(["initialized", "terminated"]),
           "in Review without a recording the statements are " + StatementsOf(lms, unseen).map(VerbName));
     Check(/^Review: this browser has no recording of your flights in this unit; /.test(unseenLine),
           "in Review without a recording the page says " + JSON.stringify(unseenLine));
 
-    // ---- The LMS's masteryScore decides: 0.99 fails the run the exercise passes ----
-    const strict = NewLaunch(lms, auId, { masteryScore: 0.99 });
-    await FlyOnce(browser, LaunchUrl(base, unitUrl, lms, strict));
+    // The LMS's masteryScore decides.
     await WaitFor("the masteryScore launch's statements", async () => StatementsOf(lms, strict).length === 4);
     const strictEntries = StatementsOf(lms, strict);
     CheckCommon(strictEntries, strict, auId, "masteryScore launch");
@@ -309,18 +317,13 @@ async function CheckCmi5(browser, options, lms) {
     Check(judged && VerbName(judged) === "failed" && judged.statement.context.extensions[cmi5.mastery] === 0.99,
           "with masteryScore 0.99 the run is " + (judged ? VerbName(judged) + " " + JSON.stringify(judged.statement.context.extensions) : "not reported"));
 
-    // ---- Browse: flown, nothing judged ----
-    const browse = NewLaunch(lms, auId, { launchMode: "Browse" });
-    const browseLine = await FlyOnce(browser, LaunchUrl(base, unitUrl, lms, browse));
+    // Browse: flown, nothing judged.
     await WaitFor("the browse launch's statements", async () => StatementsOf(lms, browse).length === 2);
     Check(JSON.stringify(StatementsOf(lms, browse).map(VerbName)) === JSON.stringify(["initialized", "terminated"]),
           "in Browse the statements are " + StatementsOf(lms, browse).map(VerbName));
     Check(/^Browse: /.test(browseLine), "in Browse the page says " + JSON.stringify(browseLine));
 
-    // ---- A fetch the LMS refuses: said in one line, the trainer flies ----
-    const refused = NewLaunch(lms, auId);
-    refused.fetch = lms.refusedFetch();
-    const refusedLine = await FlyOnce(browser, LaunchUrl(base, unitUrl, lms, refused));
+    // A fetch the LMS refuses: said in one line, the trainer flies.
     Check(/^Not reported to the LMS: the LMS gave no launch token: This launch is not known\./.test(refusedLine),
           "with the fetch refused the page says " + JSON.stringify(refusedLine));
     Check(StatementsOf(lms, refused).length === 0, "statements were sent without a token");
@@ -460,8 +463,10 @@ async function Main() {
   // The whole check ends by itself, whatever hangs.
   const deadline = setTimeout(() => { console.log("FAIL: the LMS check took more than 8 minutes"); process.exit(1); }, 8 * 60 * 1000);
   try {
-    await CheckCmi5(browser, options, lms);
-    await CheckScorm(browser, options);
+    // The two standards share nothing but the browser (each its own context,
+    // folder and server), so the SCORM check runs while the cmi5 one waits out
+    // its record store's outage.
+    await Promise.all([CheckCmi5(browser, options, lms), CheckScorm(browser, options)]);
   } finally {
     clearTimeout(deadline);
     await browser.close();
