@@ -47,6 +47,19 @@ function CanvasInPage() {
 
 async function ReadCanvas(page) { return Buffer.from(await page.evaluate(CanvasInPage), "base64"); }
 
+// Where two pictures of the screen differ, for a failure's message.
+function Differences(expected, actual) {
+  if (expected.length !== actual.length) return "sizes " + expected.length + " and " + actual.length;
+  let count = 0, left = Infinity, right = -1, top = Infinity, bottom = -1;
+  for (let i = 0; i < expected.length; i += 4) {
+    if (expected[i] === actual[i] && expected[i + 1] === actual[i + 1] && expected[i + 2] === actual[i + 2]) continue;
+    const pixel = i / 4, x = pixel % 640, y = Math.floor(pixel / 640);
+    count += 1;
+    left = Math.min(left, x); right = Math.max(right, x); top = Math.min(top, y); bottom = Math.max(bottom, y);
+  }
+  return count + " pixels differ, within x " + left + "-" + right + ", y " + top + "-" + bottom;
+}
+
 // The headless replay's pictures of a recording, every 0.5 s: { "t000010.png": file, ... }.
 function Pictures(options, recording, folder) {
   fs.rmSync(folder, { recursive: true, force: true });
@@ -233,8 +246,14 @@ async function Main() {
     // may take longer than any fixed pause to get there.
     await page.waitForFunction(() => document.getElementById("touch-keys").dataset.awaiting === "key", null,
                                { timeout: timeoutMs });
-    await page.waitForTimeout(300);
-    const report = await ReadCanvas(page);
+    // Read once two reads half a second apart agree (a starved page may still be drawing).
+    let report = await ReadCanvas(page);
+    for (let reads = 0; reads < 20; reads++) {
+      await page.waitForTimeout(500);
+      const again = await ReadCanvas(page);
+      if (SameButCursor(report, again) || SameButCursor(again, report)) break;
+      report = again;
+    }
     await page.keyboard.press("x");
     await page.waitForTimeout(500);
     await page.keyboard.press("x");
@@ -248,8 +267,10 @@ async function Main() {
     await page.close();
     const takenPictures = Pictures(options, taken, path.join(options.work, "taken-pictures"));
     const pagePictures = path.join(options.work, "page-pictures");
-    if (!SameButCursor(ReadPng(path.join(takenPictures, "run-1-end.png")), report))
-      Fail("taken over: the downloaded session's end report is not the one the canvas showed");
+    const replayedReport = ReadPng(path.join(takenPictures, "run-1-end.png"));
+    if (!SameButCursor(replayedReport, report))
+      Fail("taken over: the downloaded session's end report is not the one the canvas showed (" +
+           Differences(replayedReport, report) + ")");
     else if (SameButCursor(ReadPng(path.join(pagePictures, "run-1-end.png")), report))
       Fail("taken over: the report is the original's: the keys after the take-over did nothing");
     else console.log("taken over: the page's download replays as one session to the report the canvas showed");
