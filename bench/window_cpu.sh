@@ -17,16 +17,7 @@ xvfb_pid='' zek_pid=''
 # The window remembers its size in a scratch config folder, never the real one.
 config=$(mktemp -d)
 export XDG_CONFIG_HOME=$config
-cleanup() {
-  for pid in "$zek_pid" "$xvfb_pid"; do
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  done
-  rm -rf "$config"
-  return 0
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+StopOnExit --remove config zek_pid xvfb_pid
 
 StartFreeXvfb /dev/null || { echo "window_cpu: no free X display" >&2; exit 1; }
 

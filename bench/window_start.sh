@@ -15,16 +15,7 @@ runs=${ZEK_BENCH_RUNS:-9}
 [ -x "$zek" ] || { echo "window_start: no trainer at $zek (make build first)" >&2; exit 1; }
 
 xvfb_pid='' wm_pid='' work=''
-cleanup() {
-  for pid in "$wm_pid" "$xvfb_pid"; do
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  done
-  [ -n "$work" ] && rm -rf "$work"
-  return 0
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+StopOnExit --remove work wm_pid xvfb_pid
 
 work=$(mktemp -d)
 cc -shared -fPIC -O2 -o "$work/probe.so" "$(dirname "$0")/first_frame_probe.c" -ldl

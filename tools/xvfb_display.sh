@@ -103,3 +103,26 @@ StartVirtualDesktop() {
     return 1
   fi
 }
+
+# StopOnExit [--remove VAR] PIDVAR...: when the script ends (also on Ctrl-C or
+# TERM), stops the processes whose ids the named variables then hold, in that
+# order, each waited for, and then removes the folder VAR then names. Variables
+# are read at the end, so a process started later is stopped too.
+StopOnExit() {
+  stop_remove=''
+  if [ "$1" = --remove ]; then stop_remove=$2; shift 2; fi
+  stop_pids=("$@")
+  trap StopAtExit EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+}
+
+StopAtExit() {
+  local name pid
+  for name in "${stop_pids[@]}"; do
+    pid=${!name}
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
+  [ -n "$stop_remove" ] && [ -n "${!stop_remove}" ] && rm -rf "${!stop_remove}"
+  return 0
+}

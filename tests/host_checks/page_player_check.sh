@@ -22,17 +22,7 @@ work=$(mktemp -d)
 window="$work/window"
 mkdir -p "$window"
 xvfb_pid='' wm_pid='' recorder_pid=''
-cleanup() {
-  # The window's zek ends with its display.
-  for pid in "$recorder_pid" "$wm_pid" "$xvfb_pid"; do
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  done
-  rm -rf "$work"
-  return 0
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+StopOnExit --remove work recorder_pid wm_pid xvfb_pid  # the window's zek ends with its display
 
 StartVirtualDesktop "$window" || fail "$desktop_problem"
 

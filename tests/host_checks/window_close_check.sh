@@ -14,16 +14,7 @@ zek=$(realpath "$1")
 work=$(mktemp -d)
 
 xvfb_pid='' wm_pid='' zek_pid=''
-cleanup() {
-  for pid in "$zek_pid" "$wm_pid" "$xvfb_pid"; do
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  done
-  rm -rf "$work"
-  return 0
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+StopOnExit --remove work zek_pid wm_pid xvfb_pid
 
 fail() {
   echo "window close check: $*" >&2

@@ -20,15 +20,7 @@ rm -rf "$work"
 mkdir -p "$work"
 
 xvfb_pid='' wm_pid='' zek_pid=''
-cleanup() {
-  for pid in "$zek_pid" "$wm_pid" "$xvfb_pid"; do
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  done
-  return 0
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+StopOnExit zek_pid wm_pid xvfb_pid
 
 fail() {
   echo "window player check: $*" >&2

@@ -24,15 +24,7 @@ mkdir -p "$XDG_CONFIG_HOME/zek"
 printf 'window = 1280x875\nfullscreen = no\n' >"$XDG_CONFIG_HOME/zek/window.conf"
 
 xvfb_pid='' wm_pid='' zek_pid=''
-cleanup() {
-  for pid in "$zek_pid" "$wm_pid" "$xvfb_pid"; do
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  done
-  return 0
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+StopOnExit zek_pid wm_pid xvfb_pid
 
 fail() {
   echo "window replay check: $*" >&2

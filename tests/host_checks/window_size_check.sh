@@ -18,15 +18,7 @@ export XDG_CONFIG_HOME="$work/config"
 settings="$XDG_CONFIG_HOME/zek/window.conf"
 
 xvfb_pid='' wm_pid='' zek_pid=''
-cleanup() {
-  for pid in "$zek_pid" "$wm_pid" "$xvfb_pid"; do
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  done
-  return 0
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+StopOnExit zek_pid wm_pid xvfb_pid
 
 fail() {
   echo "window size check: $*" >&2

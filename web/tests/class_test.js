@@ -39,6 +39,17 @@ function Check(condition, message) {
 }
 const Sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// ESC in flight, past the end report and the God's-eye view, "another? no".
+async function EndRunAndTrainer(page) {
+  await page.keyboard.press("Escape");
+  await Sleep(1500);
+  await page.keyboard.type("x");
+  await Sleep(1000);
+  await page.keyboard.type("x");
+  await Sleep(1000);
+  await page.keyboard.type("n\n", { delay: 50 });
+}
+
 // The fields of one RFC 4180 line.
 function CsvFields(line) {
   const fields = [""];
@@ -127,13 +138,7 @@ async function JoinAndFly(browser, base, name, answers) {
     await Sleep(5500);  // the title's four seconds
     await page.keyboard.type("360\n1\n360\n0\n" + answers.join("\n") + "\n", { delay: 20 });
     await Sleep(6000);
-    await page.keyboard.press("Escape");
-    await Sleep(1500);
-    await page.keyboard.type("x");
-    await Sleep(1000);
-    await page.keyboard.type("x");
-    await Sleep(1000);
-    await page.keyboard.type("n\n", { delay: 50 });
+    await EndRunAndTrainer(page);
   })();
   return { context, page, problems, flight, name };
 }
@@ -179,13 +184,7 @@ async function FlyOffline(browser, base, name, answers) {
   await Sleep(500);
   await page.keyboard.type("250\n", { delay: 50 });
   await Sleep(25000);
-  await page.keyboard.press("Escape");
-  await Sleep(1500);
-  await page.keyboard.type("x");
-  await Sleep(1000);
-  await page.keyboard.type("x");
-  await Sleep(1000);
-  await page.keyboard.type("n\n", { delay: 50 });
+  await EndRunAndTrainer(page);
   await Sleep(Math.max(0, offlineAt + offlineSeconds * 1000 - Date.now()));
   const whileOffline = await Status();
   const kept = await page.evaluate((code) => JSON.parse(window.localStorage.getItem("zek.class." + code + ".r") || "[]").length,
