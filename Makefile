@@ -26,8 +26,15 @@ FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
 N ?= 1000
 FIRST ?= 1
+# The normal and the sanitizer build compile a few files at a time in one unit (CMake's
+# unity build): about half the compile time. UNITY=OFF compiles each file alone.
+UNITY ?= ON
+# What the builds' configuring needs first; make test installs it once for all its stages.
+DEPS := deps
+# make test runs what only its end waits for at a lower priority (see test).
+LATER :=
 
-.PHONY: run test check test-build test-asan test-fuzz deps configure build build-asan program install uninstall deb web serve bench clean build-fuzz fuzz monkey
+.PHONY: run test check test-build test-first test-host test-units test-asan test-fuzz deps configure build build-asan program install uninstall deb web serve bench clean build-fuzz fuzz monkey
 
 deps:
 	@bash tools/deps.sh test
@@ -39,8 +46,8 @@ program:
 	  -DZEK_WEB_SITE=$(CURDIR)/$(SITE)
 	cmake --build $(PROGRAM_BUILD) -j $(JOBS)
 
-configure: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEK_TESTS=ON
+configure: $(DEPS)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEK_TESTS=ON -DZEK_UNITY=$(UNITY)
 
 # The program and its tests, and the web page the browser checks open.
 build: configure
@@ -51,9 +58,10 @@ check: configure
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE host
 
-build-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEK_SANITIZE=ON -DZEK_HOST_TESTS=OFF -DZEK_TESTS=ON
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
+build-asan: $(DEPS)
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEK_SANITIZE=ON -DZEK_HOST_TESTS=OFF -DZEK_TESTS=ON \
+	  -DZEK_UNITY=$(UNITY)
+	$(LATER) cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # The fuzz targets alone, built with clang's libFuzzer, ASan and UBSan.
 build-fuzz: deps
@@ -69,22 +77,38 @@ monkey: build-asan
 run: program
 	./$(PROGRAM_BUILD)/zek $(ARGS)
 
-# The build first, then two stages side by side: the build's tests (the
-# window and browser checks mostly wait), and the sanitizer build with its
-# tests, among them the fuzz targets once over their corpora. Each stage's
-# output is shown whole when it ends; both run to their end, and make test
-# fails when either fails.
-test: build
-	@$(MAKE) --no-print-directory -k -j 2 --output-sync=target test-build test-asan
+# Every stage at once, each started when what it needs is there:
+#   test-first  the program and the web page, all that the window and browser checks need;
+#   test-host   then those checks (label "host"), which mostly wait, all side by side;
+#   test-units  beside them, the rest of the build (the tests' own code) and its other tests;
+#   test-asan   from the start, the sanitizer build and its tests, among them the fuzz
+#               targets once over their corpora.
+# The host checks wait longest, so what they need comes first: test-units and test-asan run
+# at a lower priority (nice) and take what the first two leave of the cores. Each stage's
+# output is shown whole when it ends; all run to their end, and make test fails when any fails.
+test: deps
+	@$(MAKE) --no-print-directory -k -j 4 --output-sync=target DEPS= LATER="nice -n 10" \
+	  test-host test-units test-asan
+
+test-first: configure
+	CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) cmake --build $(BUILD) -j $(JOBS) --target zek page
+
+HOST_CHECKS := $(words $(wildcard tests/host_checks/*.sh))
+test-host: test-first
+	cd $(BUILD)/tests/host_checks && ctest --output-on-failure -j $(HOST_CHECKS)
+
+test-units: test-first
+	$(LATER) cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && $(LATER) ctest --output-on-failure -j $(JOBS) -LE host
 
 # The build's tests, on what make build made. The window and browser checks
 # mostly wait, so ctest may run them beside JOBS others.
-HOST_CHECKS := $(words $(wildcard tests/host_checks/*.sh))
 test-build:
 	cd $(BUILD) && ctest --output-on-failure -j $$(( $(JOBS) + $(HOST_CHECKS) ))
 
 test-asan: build-asan
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  $(LATER) ctest --output-on-failure -j $(JOBS)
 
 test-fuzz: build-fuzz
 	cd $(FUZZ_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
