@@ -4,7 +4,7 @@
 # icons, the service worker sw.js; and the class server's board.html and
 # board.js) in BUILD_DIR/site, ready for any static web
 # server. Nothing on the page is fetched from elsewhere.
-#   build_web.sh [BUILD_DIR]     (default build-web)
+#   build_web.sh [BUILD_DIR]     (default build-web; ZEK_UNITY=ON in the environment for a unity build)
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -54,8 +54,10 @@ if ! probe; then
   fi
 fi
 
+# ZEK_UNITY=ON (make test's page) compiles the program a few files at a time in one unit,
+# as make test's other builds do.
 emcmake cmake -S "$source_dir" -B "$build_dir/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DZEK_TESTS=OFF -DZEK_WINDOW=OFF >"$build_dir/configure.log" 2>&1 || {
+  -DZEK_TESTS=OFF -DZEK_WINDOW=OFF -DZEK_UNITY="${ZEK_UNITY:-OFF}" >"$build_dir/configure.log" 2>&1 || {
   cat "$build_dir/configure.log" >&2
   exit 1
 }
