@@ -34,7 +34,7 @@ DEPS := deps
 # make test runs what only its end waits for at a lower priority (see test).
 LATER :=
 
-.PHONY: run test check test-build test-first test-host test-units test-asan test-fuzz deps configure build build-asan program install uninstall deb web serve bench clean build-fuzz fuzz monkey
+.PHONY: run test check test-build test-first test-program test-page test-host test-units test-asan test-fuzz deps configure build build-asan program install uninstall deb web serve bench clean build-fuzz fuzz monkey
 
 deps:
 	@bash tools/deps.sh test
@@ -92,8 +92,16 @@ test: deps
 	@$(MAKE) --no-print-directory -k -j 4 --output-sync=target DEPS= LATER="nice -n 10" \
 	  test-host test-units test-asan
 
-test-first: configure
-	CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) cmake --build $(BUILD) -j $(JOBS) --target zek page
+# The program and the page side by side: the page's commands are the target page's, run
+# beside ninja rather than by it (ninja starts that long job only when the others are done).
+test-first: test-program test-page
+
+test-program: configure
+	cmake --build $(BUILD) -j $(JOBS) --target zek
+
+test-page: configure
+	ZEK_UNITY=$(UNITY) CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) bash tools/build_web.sh $(BUILD)/web
+	bash tools/web_test_packages.sh $(CURDIR) $(BUILD)/web/node
 
 HOST_CHECKS := $(words $(wildcard tests/host_checks/*.sh))
 test-host: test-first
