@@ -398,7 +398,9 @@ void KeptOpenServer::Loop() {
       const auto found = connections_.find(socket);
       if (found == connections_.end() || found->second.deferred) continue;
       if (!Read(socket, found->second)) {
-        Close(socket);
+        // Closed, or closed for sending: what came before is answered by a thread of the pool.
+        if (found->second.input.empty()) Close(socket);
+        else HandOverToPool(socket, "");
         continue;
       }
       Take(socket);

@@ -157,6 +157,63 @@ async function Together(page) {
   Check(pageText.length > 0 && /^HTTP\/1\.1 \d{3} /.test(headAnswer) && /^HTTP\/1\.1 200/.test(getAnswer) &&
         getAnswer.slice(getAnswer.indexOf("\r\n\r\n") + 4) === pageText,
         "a HEAD then a GET on one connection were not answered as they should be:\n" + headThenGet.slice(0, 2000));
+
+  // One connection, kept open after its first request: two requests of lines
+  // in one write, a request whose body comes a moment after its headers, and
+  // lines followed in the same write by a request of another kind. Each is
+  // answered, in order, and the session holds exactly the lines sent.
+  const session = "e".repeat(32);
+  const Lines = (first, count) => {
+    const body = JSON.stringify({ student: students[0].id, session: session, first: first, lines: lines.slice(first - 1, first - 1 + count) });
+    return ["POST " + api + "lines HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+            Buffer.byteLength(body) + "\r\n\r\n", body];
+  };
+  const socket = net.connect(server.port, "127.0.0.1");
+  let received = "";
+  let waiting = null;
+  socket.on("data", (data) => { received += data.toString("latin1"); if (waiting) waiting(); });
+  // The next count whole answers (status and body), or what came when they do not.
+  async function Answers(count) {
+    const deadline = Date.now() + 10000;
+    for (;;) {
+      const answers = [];
+      let at = 0;
+      while (answers.length < count) {
+        const end = received.indexOf("\r\n\r\n", at);
+        if (end < 0) break;
+        const length = Number((/\r\nContent-Length: (\d+)\r\n/i.exec(received.slice(at, end + 2)) || [0, 0])[1]);
+        if (received.length < end + 4 + length) break;
+        answers.push({ status: Number(received.slice(at + 9, at + 12)), body: received.slice(end + 4, end + 4 + length) });
+        at = end + 4 + length;
+      }
+      if (answers.length === count) {
+        received = received.slice(at);
+        return answers;
+      }
+      if (Date.now() > deadline) return answers.concat([{ status: 0, body: "(not answered) " + received.slice(0, 300) }]);
+      await new Promise((resolve) => { waiting = resolve; setTimeout(resolve, 100); });
+    }
+  }
+  const nextOf = (answer) => answer.status === 200 && JSON.parse(answer.body).next;
+  socket.write(Lines(1, 5).join(""));
+  const opened = await Answers(1);
+  socket.write(Lines(6, 5).join("") + Lines(11, 5).join(""));
+  const pipelined = await Answers(2);
+  const [head, body] = Lines(16, 5);
+  socket.write(head + body.slice(0, 10));
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  socket.write(body.slice(10));
+  const split = await Answers(1);
+  socket.write(Lines(21, 5).join("") + "GET " + api + "exercises HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  const mixed = await Answers(2);
+  socket.destroy();
+  Check(nextOf(opened[0]) === 6 && pipelined.map(nextOf).join() === "11,16" && nextOf(split[0]) === 21 &&
+        nextOf(mixed[0]) === 26 && mixed[1].status === 200 && Array.isArray(JSON.parse(mixed[1].body).exercises),
+        "requests on one kept connection were not answered in order: " +
+        JSON.stringify([opened, pipelined, split, mixed].flat()).slice(0, 2000));
+  const held = S.Unzip((await S.Request(server.port, "GET", "/b/" + server.token + "/recordings.zip")).body);
+  Check(Array.from(held.values()).some((text) => text.toString("latin1") === lines.slice(0, 25).join("")),
+        "the session sent on one kept connection was not stored exactly");
   await S.StopServer(server, "SIGTERM");
 }
 
