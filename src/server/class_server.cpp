@@ -98,7 +98,7 @@ constexpr std::size_t mostBoards = 16;                  // board connections at 
 constexpr double goneAfterSeconds = 15;                 // without a word from the page
 // Lines are committed (and synced) at most this often: the lines of the
 // requests arriving meanwhile share one sync.
-constexpr auto commitEvery = std::chrono::milliseconds(20);
+constexpr auto commitEvery = std::chrono::milliseconds(25);
 // A board's event stream holds a thread for as long as it is open; a
 // student's request holds one only while it is answered.
 constexpr int threads = static_cast<int>(mostBoards) + 48;
