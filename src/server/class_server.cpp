@@ -765,6 +765,9 @@ std::string ClientAddress(const httplib::Request& req) {
   return last.substr(0, 64);
 }
 
+// GET, or HEAD: the library answers a HEAD as the GET it names, without its body.
+bool IsRead(const httplib::Request& req) { return req.method == "GET" || req.method == "HEAD"; }
+
 // The requests a page in flight sends every second, answered on the loop:
 // they write nothing but through the group commit.
 bool IsQuickRequest(const httplib::Request& req, const std::vector<std::string>& parts) {
@@ -849,8 +852,8 @@ void ClassServer::Student(const std::vector<std::string>& parts, const httplib::
     res.set_header("Location", "/j/" + code_ + "/");
     return;
   }
-  if (req.method == "GET" && parts.size() == 4 && parts[2] == "api" && parts[3] == "exercises") return Exercises(res);
-  if (req.method == "GET") {
+  if (IsRead(req) && parts.size() == 4 && parts[2] == "api" && parts[3] == "exercises") return Exercises(res);
+  if (IsRead(req)) {
     if (parts.size() != 3) return Refuse(res, 404, "no such file");
     std::string name = parts[2].empty() ? "index.html" : parts[2];
     // Only the bare address is sent on: index.html itself is the page, as the
@@ -1501,15 +1504,15 @@ void ClassServer::Board(const std::vector<std::string>& parts, const httplib::Re
   }
   res.set_header("Cache-Control", "no-store");
   const std::string what = parts.size() >= 3 ? parts[2] : "";
-  if (req.method == "GET" && parts.size() == 3 && (what.empty() || what == "board.html"))
+  if (IsRead(req) && parts.size() == 3 && (what.empty() || what == "board.html"))
     return ServePageFile("board.html", req, res);
-  if (req.method == "GET" && parts.size() == 3 && what == "board.js") return ServePageFile("board.js", req, res);
-  if (req.method == "GET" && parts.size() == 3 && what == "events") return Events(res);
-  if (req.method == "GET" && parts.size() == 3 && what == "overlay_player.js") {
+  if (IsRead(req) && parts.size() == 3 && what == "board.js") return ServePageFile("board.js", req, res);
+  if (req.method == "GET" && parts.size() == 3 && what == "events") return Events(res);  // no HEAD: a stream
+  if (IsRead(req) && parts.size() == 3 && what == "overlay_player.js") {
     res.set_content(OverlayPlayerScript(), MediaType(what).c_str());
     return;
   }
-  if (req.method == "GET" && parts.size() == 3 && what == "tracks.json") {
+  if (IsRead(req) && parts.size() == 3 && what == "tracks.json") {
     // The finished runs on one clock, exercise by exercise, as the debrief's
     // overlay player has them; `current` is the title of the exercise chosen
     // for the next runs (empty with random exercises), which the board shows first.
@@ -1538,7 +1541,7 @@ void ClassServer::Board(const std::vector<std::string>& parts, const httplib::Re
     }
     return;
   }
-  if (req.method == "GET" && parts.size() == 3 && what == "results.csv") {
+  if (IsRead(req) && parts.size() == 3 && what == "results.csv") {
     std::vector<ReplayedRecording> recordings;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -1554,7 +1557,7 @@ void ClassServer::Board(const std::vector<std::string>& parts, const httplib::Re
     res.set_content(csv, "text/csv; charset=utf-8");
     return;
   }
-  if (req.method == "GET" && parts.size() == 3 && what == "recordings.zip") {
+  if (IsRead(req) && parts.size() == 3 && what == "recordings.zip") {
     std::vector<std::pair<std::int64_t, std::string>> sessions;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -1567,7 +1570,7 @@ void ClassServer::Board(const std::vector<std::string>& parts, const httplib::Re
     res.set_content(bytes, "application/zip");
     return;
   }
-  if (req.method == "GET" && parts.size() >= 4 && what == "debrief") {
+  if (IsRead(req) && parts.size() >= 4 && what == "debrief") {
     std::vector<ReplayedRecording> recordings;
     {
       std::lock_guard<std::mutex> lock(mutex_);

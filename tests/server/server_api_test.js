@@ -127,9 +127,9 @@ async function Together(page) {
   });
   Check((answers.match(/HTTP\/1\.1 200/g) || []).length === 2, "two requests in one write did not get two answers:\n" + answers);
 
-  // On one kept connection: a HEAD (an answer of headers with a length and
-  // no body after them, whatever its status), then a GET of the same page,
-  // sent once the first answer is in: that one whole, body and all.
+  // On one kept connection: a HEAD (an answer of headers with the page's
+  // length and no body after them), then a GET of the same page, sent once
+  // the first answer is in: that one whole, body and all.
   const pagePath = "/j/" + server.code + "/index.html";
   const headThenGet = await new Promise((resolve, reject) => {
     const socket = net.connect(server.port, "127.0.0.1");
@@ -154,7 +154,9 @@ async function Together(page) {
   const headAnswer = headThenGet.slice(0, headThenGet.indexOf("\r\n\r\n") + 4);
   const getAnswer = headThenGet.slice(headAnswer.length);
   const pageText = (await S.Request(server.port, "GET", pagePath)).body.toString("latin1");
-  Check(pageText.length > 0 && /^HTTP\/1\.1 \d{3} /.test(headAnswer) && /^HTTP\/1\.1 200/.test(getAnswer) &&
+  const headLength = /\r\nContent-Length: (\d+)\r\n/i.exec(headAnswer);
+  Check(pageText.length > 0 && /^HTTP\/1\.1 200 /.test(headAnswer) && headLength && Number(headLength[1]) === pageText.length &&
+        /^HTTP\/1\.1 200/.test(getAnswer) &&
         getAnswer.slice(getAnswer.indexOf("\r\n\r\n") + 4) === pageText,
         "a HEAD then a GET on one connection were not answered as they should be:\n" + headThenGet.slice(0, 2000));
 
