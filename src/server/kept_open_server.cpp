@@ -25,6 +25,9 @@ thread_local LoopTurn* currentTurn = nullptr;
 
 constexpr std::size_t mostIdleConnections = 2000;  // beyond these, connections are closed after their request
 constexpr std::size_t readAtOnce = 256 * 1024;     // what the loop reads of one connection in one round
+// What the loop reads of one request at most (the largest body the server
+// takes is 1 MiB): a longer one is the pool's, which reads it within its timeouts.
+constexpr std::size_t mostReadInLoop = 2 * 1024 * 1024;
 
 // One send, without waiting: the bytes sent, 0 when the connection cannot
 // take more now, or -1 when it is gone.
@@ -211,7 +214,7 @@ class TurnStream final : public httplib::Stream {
  private:
   // Reads what has come since, without waiting; false when nothing has.
   bool More() {
-    if (!mayRead_ || closed_) {
+    if (!mayRead_ || closed_ || input_.size() >= mostReadInLoop) {
       starved_ = starved_ || !closed_;
       return false;
     }
