@@ -213,6 +213,58 @@ async function Together(page) {
         nextOf(mixed[0]) === 26 && mixed[1].status === 200 && Array.isArray(JSON.parse(mixed[1].body).exercises),
         "requests on one kept connection were not answered in order: " +
         JSON.stringify([opened, pipelined, split, mixed].flat()).slice(0, 2000));
+
+  // Bad requests on a kept connection, after a good one: each answered with
+  // its status (or the connection closed), and the server answers after them.
+  const liveRequest = (t) => {
+    const body = JSON.stringify({ student: students[0].id, session: session, state: "flying", run: 1, t: t, range: 3, points: [[1, 2]] });
+    return "POST " + api + "live HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " + body.length + "\r\n\r\n" + body;
+  };
+  // (A line that is no request is answered 400, and so is each that follows it.)
+  const answersAre = (expected) => (statuses) => statuses.join(" ") === expected;
+  const all400 = (statuses) => statuses.length > 0 && statuses.every((status) => status === "400");
+  const badOnKept = [
+    ["not HTTP", "GARBAGE\r\n\r\n", all400],
+    ["a chunked body that is not JSON",
+     "POST " + api + "lines HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", answersAre("400")],
+    ["an address of 100 000 bytes", "GET /" + "a".repeat(100000) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", answersAre("414")],
+    ["bytes that are no request", Buffer.from(Array.from({ length: 5000 }, (_, i) => (i * 7919) % 256)), all400],
+    ["a request cut short", "POST " + api + "live HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 10\r\n\r\n{\"a\"", answersAre("")],
+    // A burst of 20 is allowed, then five a second: the first took one.
+    ["a hundred live updates in one write", liveRequest(1).repeat(100),
+     (statuses) => statuses.length === 100 && /^(200 ){19,20}(429 )*429$/.test(statuses.join(" "))],
+  ];
+  const badAnswers = [];
+  for (const [what, bytes, expected] of badOnKept) {
+    const statuses = await new Promise((resolve) => {
+      const socket = net.connect(server.port, "127.0.0.1");
+      let text = "";
+      let sent = false;
+      const answered = () => (text.match(/(^|\r\n\r\n|\})HTTP\/1\.1 (\d{3})/g) || []).slice(1).map((s) => s.slice(-3));
+      let over = false;
+      const done = () => {
+        if (over) return;
+        over = true;
+        socket.destroy();
+        resolve(answered());
+      };
+      socket.on("data", (data) => {
+        text += data.toString("latin1");
+        if (sent && expected(answered())) setTimeout(done, 50);  // and nothing after it
+        if (!sent && text.includes("\r\n\r\n")) {
+          sent = true;
+          socket.write(bytes);
+          setTimeout(done, 1000);
+        }
+      });
+      socket.on("error", () => {});
+      socket.write(liveRequest(0));
+    });
+    if (!expected(statuses)) badAnswers.push(what + ": " + (statuses.join(" ") || "no answer"));
+  }
+  Check(badAnswers.length === 0, "bad requests on a kept connection:\n" + badAnswers.join("\n"));
+  const afterBad = await S.Request(server.port, "GET", api + "exercises");
+  Check(afterBad.status === 200, "the server did not answer after the bad requests on kept connections: " + afterBad.status);
   const held = S.Unzip((await S.Request(server.port, "GET", "/b/" + server.token + "/recordings.zip")).body);
   Check(Array.from(held.values()).some((text) => text.toString("latin1") === lines.slice(0, 25).join("")),
         "the session sent on one kept connection was not stored exactly");
