@@ -66,6 +66,7 @@
 #include "flight/navigation.h"
 #include "hosts/class_debrief/class_debrief.h"
 #include "server/class_store.h"
+#include "server/kept_open_server.h"
 #include "recording/recording_format.h"
 #include "server/recording_lines.h"
 
@@ -97,7 +98,7 @@ constexpr std::size_t mostBoards = 16;                  // board connections at 
 constexpr double goneAfterSeconds = 15;                 // without a word from the page
 // Lines are committed (and synced) at most this often: the lines of the
 // requests arriving meanwhile share one sync.
-constexpr auto commitEvery = std::chrono::milliseconds(20);
+constexpr auto commitEvery = std::chrono::milliseconds(25);
 // A board's event stream holds a thread for as long as it is open; a
 // student's request holds one only while it is answered.
 constexpr int threads = static_cast<int>(mostBoards) + 48;
@@ -310,294 +311,6 @@ bool NotYetASession(const std::string& text, bool ended) {
   return !ParseRecording(text, recording, error) && std::count(text.begin(), text.end(), '\n') <= 8;
 }
 
-// ---- Kept-open connections ----
-//
-// A page sends a line a second: opening a connection for each costs the
-// server more than the line. The HTTP library can keep a connection open, but
-// it then wakes the connection's thread every few milliseconds while it is
-// idle, and holds the thread. Here a connection's first request is answered
-// by the library's thread pool; then, with no request under way, it is
-// watched (epoll) by threads of its own, one of which the system wakes to
-// answer its next request.
-
-// The library's socket stream is its own: this one reads through a buffer of
-// its own, with the library's timeouts.
-class ConnectionStream final : public httplib::Stream {
- public:
-  ConnectionStream(int socket, int readTimeoutMs, int writeTimeoutMs)
-      : socket_(socket), readTimeoutMs_(readTimeoutMs), writeTimeoutMs_(writeTimeoutMs) {}
-  bool is_readable() const override { return at_ < size_ || Wait(POLLIN, readTimeoutMs_); }
-  bool is_writable() const override { return Wait(POLLOUT, writeTimeoutMs_); }
-  ssize_t read(char* ptr, size_t size) override {
-    if (at_ >= size_) {
-      // The request is usually there already (the connection was woken for
-      // it): try first, and wait only when nothing has come yet.
-      ssize_t got = 0;
-      for (;;) {
-        got = ::recv(socket_, buffer_, sizeof buffer_, MSG_DONTWAIT);
-        if (got >= 0) break;
-        if (errno == EINTR) continue;
-        if ((errno != EAGAIN && errno != EWOULDBLOCK) || !Wait(POLLIN, readTimeoutMs_)) return -1;
-      }
-      if (got == 0) return 0;
-      at_ = 0;
-      size_ = static_cast<std::size_t>(got);
-    }
-    const std::size_t count = std::min(size, size_ - at_);
-    std::memcpy(ptr, buffer_ + at_, count);
-    at_ += count;
-    return static_cast<ssize_t>(count);
-  }
-  // The library writes an answer's status line and headers, then its body:
-  // headers that announce a body's length are held and go out with the body
-  // in one segment (or at Flush, when no body follows). Anything else (an
-  // event stream's chunks, an interim answer) goes out as it is written.
-  ssize_t write(const char* ptr, size_t size) override {
-    if (held_.empty()) {
-      if (IsHeldHeader(ptr, size)) {
-        held_.assign(ptr, size);
-        return static_cast<ssize_t>(size);
-      }
-      iovec part{const_cast<char*>(ptr), size};
-      return Send(&part, 1);
-    }
-    for (;;) {
-      iovec parts[2] = {{held_.data(), held_.size()}, {const_cast<char*>(ptr), size}};
-      const ssize_t sent = Send(parts, 2);
-      if (sent < 0) return -1;
-      const std::size_t count = static_cast<std::size_t>(sent);
-      if (count >= held_.size()) {
-        const std::size_t body = count - held_.size();
-        held_.clear();
-        return static_cast<ssize_t>(body);
-      }
-      held_.erase(0, count);
-    }
-  }
-  // Sends what is held; false when the connection cannot take it.
-  bool Flush() {
-    while (!held_.empty()) {
-      iovec part{held_.data(), held_.size()};
-      const ssize_t sent = Send(&part, 1);
-      if (sent < 0) return false;
-      held_.erase(0, static_cast<std::size_t>(sent));
-    }
-    return true;
-  }
-  void get_remote_ip_and_port(std::string& ip, int& port) const override { Address(true, ip, port); }
-  void get_local_ip_and_port(std::string& ip, int& port) const override { Address(false, ip, port); }
-  socket_t socket() const override { return socket_; }
-  bool HoldsMore() const { return at_ < size_; }  // the start of a next request, read already
-
- private:
-  static bool IsHeldHeader(const char* ptr, std::size_t size) {
-    const std::string_view text(ptr, size);
-    return size <= 8192 && text.rfind("HTTP/1.1 ", 0) == 0 && text.size() >= 4 &&
-           text.substr(text.size() - 4) == "\r\n\r\n" && text.find("\r\nContent-Length: ") != std::string_view::npos;
-  }
-  // One send, waiting (within the write timeout) while the connection cannot
-  // take more: the bytes sent, or -1.
-  ssize_t Send(iovec* parts, std::size_t count) {
-    msghdr message{};
-    message.msg_iov = parts;
-    message.msg_iovlen = count;
-    for (;;) {
-      const ssize_t sent = ::sendmsg(socket_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (sent >= 0) return sent;
-      if (errno == EINTR) continue;
-      if ((errno != EAGAIN && errno != EWOULDBLOCK) || !Wait(POLLOUT, writeTimeoutMs_)) return -1;
-    }
-  }
-  bool Wait(short what, int timeoutMs) const {
-    pollfd watched{socket_, what, 0};
-    int ready = 0;
-    do ready = ::poll(&watched, 1, timeoutMs);
-    while (ready < 0 && errno == EINTR);
-    return ready > 0 && (watched.revents & (what | POLLHUP | POLLERR)) != 0;
-  }
-  void Address(bool peer, std::string& ip, int& port) const {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    const int got = peer ? ::getpeername(socket_, reinterpret_cast<sockaddr*>(&address), &length)
-                         : ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
-    if (got != 0) return;
-    char host[NI_MAXHOST] = "";
-    char service[NI_MAXSERV] = "";
-    if (::getnameinfo(reinterpret_cast<sockaddr*>(&address), length, host, sizeof host, service, sizeof service,
-                      NI_NUMERICHOST | NI_NUMERICSERV) != 0)
-      return;
-    ip = host;
-    port = std::atoi(service);
-  }
-
-  int socket_;
-  int readTimeoutMs_;
-  int writeTimeoutMs_;
-  char buffer_[4096];
-  std::string held_;  // an answer's headers, waiting for its body
-  std::size_t at_ = 0;
-  std::size_t size_ = 0;
-};
-
-constexpr int keptOpenSeconds = 5;                // an idle connection is closed after this
-constexpr std::size_t mostRequestsPerConnection = 10000;
-constexpr std::size_t mostIdleConnections = 2000;  // beyond these, connections are closed after their request
-// Threads answering the requests of kept connections (a board's event stream
-// holds one while it is open).
-constexpr int watchingThreads = static_cast<int>(mostBoards) + 32;
-
-class KeptOpenServer : public httplib::Server {
- public:
-  KeptOpenServer() {
-    new_task_queue = [this] { return new Pool(*this, static_cast<std::size_t>(threads)); };
-  }
-  ~KeptOpenServer() override {
-    StopWatching();
-    if (epoll_ >= 0) ::close(epoll_);
-    if (wake_ >= 0) ::close(wake_);
-  }
-
-  // Starts the thread that watches idle connections; false when it cannot.
-  bool StartWatching() {
-    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
-    wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (epoll_ < 0 || wake_ < 0) return false;
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.fd = wake_;
-    if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &event) != 0) return false;
-    for (int i = 0; i < watchingThreads; ++i) watchers_.emplace_back([this] { Watch(); });
-    return true;
-  }
-
- private:
-  // The library's pool, which stops the watching threads with its own: none
-  // answers a request once the server stops.
-  class Pool final : public httplib::ThreadPool {
-   public:
-    Pool(KeptOpenServer& server, std::size_t size) : httplib::ThreadPool(size), server_(server) {}
-    void shutdown() override {
-      server_.StopWatching();
-      httplib::ThreadPool::shutdown();
-    }
-
-   private:
-    KeptOpenServer& server_;
-  };
-
-  struct Idle {
-    Clock::time_point since;
-    std::size_t requests = 0;
-  };
-
-  bool process_and_close_socket(socket_t socket) override { return Serve(socket, 0); }
-
-  // Answers the connection's requests while they are there; then it waits,
-  // watched, for the next one, or is closed.
-  bool Serve(int socket, std::size_t requests) {
-    ConnectionStream stream(socket, static_cast<int>(read_timeout_sec_ * 1000 + read_timeout_usec_ / 1000),
-                            static_cast<int>(write_timeout_sec_ * 1000 + write_timeout_usec_ / 1000));
-    bool answered = false;
-    for (;;) {
-      ++requests;
-      const bool last = requests >= mostRequestsPerConnection || !is_running() || IdleFull();
-      bool closed = false;
-      answered = process_request(stream, last, closed, nullptr);
-      if (!stream.Flush()) answered = false;
-      if (!answered || closed || last) break;
-      if (stream.HoldsMore()) continue;  // a request sent before its answer came
-      if (KeepIdle(socket, requests)) return true;
-      break;
-    }
-    ::shutdown(socket, SHUT_RDWR);
-    ::close(socket);
-    return answered;
-  }
-
-  bool IdleFull() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return idle_.size() >= mostIdleConnections;
-  }
-
-  bool KeepIdle(int socket, std::size_t requests) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!watching_) return false;
-    epoll_event event{};
-    event.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
-    event.data.fd = socket;
-    // A connection watched before stays in the set, switched off by its one
-    // shot; it is switched on again. A new one (or a number closed and given
-    // again: closing takes it out of the set) is added.
-    if (::epoll_ctl(epoll_, EPOLL_CTL_MOD, socket, &event) != 0 &&
-        (errno != ENOENT || ::epoll_ctl(epoll_, EPOLL_CTL_ADD, socket, &event) != 0))
-      return false;
-    idle_[socket] = Idle{Clock::now(), requests};
-    return true;
-  }
-
-  // What each watching thread runs: it waits for a kept connection with a
-  // request (the system wakes one thread for each), answers it there, and
-  // closes those idle too long.
-  void Watch() {
-    for (;;) {
-      epoll_event event{};
-      const int ready = ::epoll_wait(epoll_, &event, 1, 1000);
-      int socket = -1;
-      std::size_t requests = 0;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!watching_) return;
-        if (ready == 1 && event.data.fd != wake_) {
-          const auto found = idle_.find(event.data.fd);
-          if (found != idle_.end()) {
-            socket = found->first;
-            requests = found->second.requests;
-            idle_.erase(found);  // its one shot has switched it off in the set
-          }
-        }
-        const auto now = Clock::now();
-        if (now - lastSweep_ >= std::chrono::seconds(1)) {
-          lastSweep_ = now;
-          for (auto it = idle_.begin(); it != idle_.end();) {
-            if (now - it->second.since < std::chrono::seconds(keptOpenSeconds)) {
-              ++it;
-              continue;
-            }
-            ::epoll_ctl(epoll_, EPOLL_CTL_DEL, it->first, nullptr);
-            ::close(it->first);
-            it = idle_.erase(it);
-          }
-        }
-      }
-      if (socket >= 0) Serve(socket, requests);
-    }
-  }
-
-  void StopWatching() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!watching_) return;
-      watching_ = false;
-      for (const auto& [socket, idle] : idle_) ::close(socket);
-      idle_.clear();
-    }
-    const std::uint64_t one = 1;
-    if (wake_ >= 0 && ::write(wake_, &one, sizeof one) < 0) {
-      // it sees watching_ at the end of its wait's second
-    }
-    for (std::thread& watcher : watchers_) watcher.join();
-    watchers_.clear();
-  }
-
-  std::mutex mutex_;
-  bool watching_ = true;
-  std::map<int, Idle> idle_;
-  int epoll_ = -1;
-  int wake_ = -1;  // an eventfd: StopWatching wakes the watcher
-  std::vector<std::thread> watchers_;
-  Clock::time_point lastSweep_ = Clock::now();
-};
-
 // ---- The board's view of the class ----
 
 struct LiveStudent {
@@ -643,10 +356,14 @@ void Refuse(httplib::Response& res, int status, const std::string& reason, Json 
   Answer(res, status, extra);
 }
 
-class ClassServer {
+class ClassServer final : public LoopWork {
  public:
-  explicit ClassServer(const ServeOptions& options) : options_(options) {}
+  explicit ClassServer(const ServeOptions& options) : options_(options), http_(static_cast<std::size_t>(threads), *this) {}
   int Run();
+
+  // The loop's work: the next commit, when it is due.
+  Clock::time_point Due() override;
+  void DoDue(bool force) override;
 
  private:
   bool Prepare(std::string& error);
@@ -657,6 +374,9 @@ class ClassServer {
   void ServePageFile(const std::string& name, const httplib::Request& req, httplib::Response& res);
   void Join(const Json& body, httplib::Response& res);
   void Lines(const Json& body, httplib::Response& res);
+  struct AcceptedLines;
+  bool AcceptLines(const Json& body, httplib::Response& res, std::unique_lock<std::mutex>& lock, AcceptedLines& accepted);
+  void AnswerLines(const AcceptedLines& accepted, httplib::Response& res);
   void Result(const Json& body, httplib::Response& res);
   void Live(const Json& body, httplib::Response& res);
   void Events(httplib::Response& res);
@@ -670,7 +390,8 @@ class ClassServer {
   std::string ExerciseQuery(std::size_t index);
   void Exercises(httplib::Response& res);
   void Changed();
-  void CommitLoop();
+  void CommitNow(std::unique_lock<std::mutex>& lock);
+  void WaitForCommit(std::unique_lock<std::mutex>& lock, std::uint64_t number);
   void BoardLoop();
   void PrintAddresses(int port);
 
@@ -701,11 +422,13 @@ class ClassServer {
   // syncs (or within commitEvery) are written in one transaction and one sync.
   // Each request is answered once the commit its lines wait for is over, from
   // what the store then holds: nothing is acknowledged before it is on disk.
+  // The loop commits when a commit is due; so does a thread of the pool whose
+  // request waits for one.
   std::vector<LineBatch> batch_;       // accepted, not yet committed
   std::uint64_t openBatch_ = 1;        // the number of the commit batch_ goes into
   std::uint64_t doneBatch_ = 0;        // every commit up to this one is over
-  bool committing_ = true;             // the commit thread takes batches
-  std::condition_variable batchWaiting_;
+  bool committingNow_ = false;         // a thread is committing (the store unlocked)
+  Clock::time_point lastCommit_{};
   std::condition_variable batchDone_;
   std::string commitError_;            // of the last commit that failed
   // The board's events: one message a second, made once for every board open.
@@ -1042,9 +765,22 @@ std::string ClientAddress(const httplib::Request& req) {
   return last.substr(0, 64);
 }
 
+// GET, or HEAD: the library answers a HEAD as the GET it names, without its body.
+bool IsRead(const httplib::Request& req) { return req.method == "GET" || req.method == "HEAD"; }
+
+// The requests a page in flight sends every second, answered on the loop:
+// they write nothing but through the group commit.
+bool IsQuickRequest(const httplib::Request& req, const std::vector<std::string>& parts) {
+  return req.method == "POST" && parts.size() == 4 && parts[0] == "j" && parts[2] == "api" &&
+         (parts[3] == "lines" || parts[3] == "live");
+}
+
 void ClassServer::Route(const httplib::Request& req, httplib::Response& res) {
   SecurityHeaders(res);
+  LoopTurn* turn = LoopTurn::Current();
+  if (turn != nullptr && turn->Answering()) return turn->GiveAnswer(res);
   const std::vector<std::string> parts = PathParts(req.path);
+  if (turn != nullptr && !IsQuickRequest(req, parts)) return turn->HandOver();
   for (const std::string& part : parts)
     if (part == "." || part == ".." || part.find('\\') != std::string::npos || part.find('\0') != std::string::npos)
       return Refuse(res, 400, "the address holds a path trick ('.', '..' or '\\')");
@@ -1116,8 +852,8 @@ void ClassServer::Student(const std::vector<std::string>& parts, const httplib::
     res.set_header("Location", "/j/" + code_ + "/");
     return;
   }
-  if (req.method == "GET" && parts.size() == 4 && parts[2] == "api" && parts[3] == "exercises") return Exercises(res);
-  if (req.method == "GET") {
+  if (IsRead(req) && parts.size() == 4 && parts[2] == "api" && parts[3] == "exercises") return Exercises(res);
+  if (IsRead(req)) {
     if (parts.size() != 3) return Refuse(res, 404, "no such file");
     std::string name = parts[2].empty() ? "index.html" : parts[2];
     // Only the bare address is sent on: index.html itself is the page, as the
@@ -1195,27 +931,67 @@ void ClassServer::Join(const Json& body, httplib::Response& res) {
   Answer(res, 200, {{"joined", true}, {"name", name}});
 }
 
+// What a request of lines left for its answer, which waits for their commit.
+struct ClassServer::AcceptedLines {
+  std::int64_t session = 0;
+  std::int64_t first = 0;
+  std::int64_t end = 0;       // the line after those of this request the server takes
+  bool outOfOrder = false;
+  std::string problem;        // of the first line refused
+  std::uint64_t waitFor = 0;  // the commit of the session's lines accepted so far (this request's and any before)
+};
+
 void ClassServer::Lines(const Json& body, httplib::Response& res) {
+  std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
+  AcceptedLines accepted;
+  if (!AcceptLines(body, res, lock, accepted)) return;
+  if (LoopTurn* turn = LoopTurn::Current(); turn != nullptr && doneBatch_ < accepted.waitFor) {
+    // On the loop: answered once the commit is over.
+    const std::uint64_t waitFor = accepted.waitFor;
+    turn->Defer(
+        [this, waitFor] {
+          std::lock_guard<std::mutex> ready(mutex_);
+          return doneBatch_ >= waitFor;
+        },
+        [this, accepted](httplib::Response& answer) {
+          std::lock_guard<std::mutex> done(mutex_);
+          AnswerLines(accepted, answer);
+        });
+    return;
+  }
+  WaitForCommit(lock, accepted.waitFor);
+  AnswerLines(accepted, res);
+}
+
+// Checks a request of lines and takes those that follow what the server has
+// into the next commit; false when it is answered already (a refusal). The
+// lock is held when it returns true.
+bool ClassServer::AcceptLines(const Json& body, httplib::Response& res, std::unique_lock<std::mutex>& lock,
+                              AcceptedLines& accepted) {
+  const auto refuse = [&res](int status, const std::string& reason, Json extra = Json::object()) {
+    Refuse(res, status, reason, std::move(extra));
+    return false;
+  };
   const std::string key = Field(body, "student");
   const std::string sessionKey = Field(body, "session");
-  if (!IsHexId(key) || !IsHexId(sessionKey)) return Refuse(res, 400, "the student's and the session's ids are not 32 hex digits");
+  if (!IsHexId(key) || !IsHexId(sessionKey)) return refuse(400, "the student's and the session's ids are not 32 hex digits");
   const auto firstField = body.find("first");
   const auto linesField = body.find("lines");
   if (firstField == body.end() || !firstField->is_number_integer() || linesField == body.end() || !linesField->is_array())
-    return Refuse(res, 400, "the request needs first (a line number) and lines (texts)");
+    return refuse(400, "the request needs first (a line number) and lines (texts)");
   const std::int64_t first = firstField->get<std::int64_t>();
-  if (first < 1) return Refuse(res, 400, "line numbers start at 1");
+  if (first < 1) return refuse(400, "line numbers start at 1");
   if (linesField->size() > mostLinesPerRequest)
-    return Refuse(res, 413, "more than " + std::to_string(mostLinesPerRequest) + " lines in one request");
+    return refuse(413, "more than " + std::to_string(mostLinesPerRequest) + " lines in one request");
   std::vector<std::string> lines;
   for (const Json& line : *linesField) {
-    if (!line.is_string()) return Refuse(res, 400, "a line is not a text");
+    if (!line.is_string()) return refuse(400, "a line is not a text");
     lines.push_back(line.get<std::string>());
   }
 
-  std::unique_lock<std::mutex> lock(mutex_);
+  lock.lock();
   const auto knownStudent = studentKeys_.find(key);
-  if (knownStudent == studentKeys_.end()) return Refuse(res, 403, "this student has not joined the class");
+  if (knownStudent == studentKeys_.end()) return refuse(403, "this student has not joined the class");
   LiveStudent& student = students_[knownStudent->second];
   student.lastContact = Clock::now();
   student.everHeard = true;
@@ -1223,20 +999,28 @@ void ClassServer::Lines(const Json& body, httplib::Response& res) {
   std::string error;
   auto knownSession = sessionKeys_.find(sessionKey);
   if (knownSession == sessionKeys_.end()) {
+    // A new session is written at once: not on the loop.
+    if (LoopTurn* turn = LoopTurn::Current(); turn != nullptr) {
+      turn->HandOver();
+      return false;
+    }
     if (first != 1)
-      return Refuse(res, 404, "unknown session: send its recording from line 1", {{"next", 1}});
+      return refuse(404, "unknown session: send its recording from line 1", {{"next", 1}});
     if (student.sessions >= mostSessionsPerStudent)
-      return Refuse(res, 429, "this student has " + std::to_string(mostSessionsPerStudent) + " sessions already");
-    if (lines.empty()) return Answer(res, 200, {{"next", 1}});
+      return refuse(429, "this student has " + std::to_string(mostSessionsPerStudent) + " sessions already");
+    if (lines.empty()) {
+      Answer(res, 200, {{"next", 1}});
+      return false;
+    }
     // A session is kept only once its first line is good.
     LineChain probe;
     const std::string problem = CheckNextLine(probe, lines[0]);
-    if (!problem.empty()) return Refuse(res, 400, "line 1: " + problem, {{"line", 1}, {"next", 1}});
+    if (!problem.empty()) return refuse(400, "line 1: " + problem, {{"line", 1}, {"next", 1}});
     StoredSession session;
     session.student = student.stored.id;
     session.key = sessionKey;
     session.started = UtcNowText();
-    if (!store_.AddSession(session, error)) return Refuse(res, 500, "the server could not keep the session: " + error);
+    if (!store_.AddSession(session, error)) return refuse(500, "the server could not keep the session: " + error);
     LiveSession live;
     live.stored = session;
     live.accepted = session.chain;
@@ -1245,7 +1029,7 @@ void ClassServer::Lines(const Json& body, httplib::Response& res) {
     ++student.sessions;
   }
   LiveSession& session = sessions_[knownSession->second];
-  if (session.stored.student != student.stored.id) return Refuse(res, 403, "this session is another student's");
+  if (session.stored.student != student.stored.id) return refuse(403, "this session is another student's");
   const std::int64_t sessionId = knownSession->second;
   LineChain chain = session.accepted;
   std::size_t good = 0;
@@ -1259,7 +1043,7 @@ void ClassServer::Lines(const Json& body, httplib::Response& res) {
     std::vector<std::string> fresh(lines.begin() + static_cast<std::ptrdiff_t>(skip), lines.end());
     if (static_cast<double>(fresh.size()) > student.lineTokens) {
       res.set_header("Retry-After", "2");
-      return Refuse(res, 429, "more lines a second than a session writes: send again in a moment", {{"next", session.stored.chain.next}});
+      return refuse(429, "more lines a second than a session writes: send again in a moment", {{"next", session.stored.chain.next}});
     }
     student.lineTokens -= static_cast<double>(fresh.size());
     for (; good < fresh.size(); ++good) {
@@ -1269,9 +1053,6 @@ void ClassServer::Lines(const Json& body, httplib::Response& res) {
     fresh.resize(good);
     end = chain.next;
     if (!fresh.empty()) {
-      // The commit thread waits for the first lines of a batch; those after
-      // them come while it gathers, and need not wake it.
-      if (batch_.empty()) batchWaiting_.notify_one();
       batch_.push_back(LineBatch{sessionId, session.accepted.next, std::move(fresh), chain});
       session.accepted = chain;
       session.lastBatch = openBatch_;
@@ -1279,17 +1060,27 @@ void ClassServer::Lines(const Json& body, httplib::Response& res) {
   }
   // Every answer says where the store stands: it waits for the commit of the
   // session's lines accepted so far (this request's and any before).
-  const std::uint64_t waitFor = session.lastBatch;
-  batchDone_.wait(lock, [this, waitFor] { return doneBatch_ >= waitFor; });
-  const LiveSession& stored = sessions_[sessionId];
-  const std::int64_t next = stored.stored.chain.next;
-  if (outOfOrder)
+  accepted.session = sessionId;
+  accepted.first = first;
+  accepted.end = end;
+  accepted.outOfOrder = outOfOrder;
+  accepted.problem = problem;
+  accepted.waitFor = session.lastBatch;
+  return true;
+}
+
+void ClassServer::AnswerLines(const AcceptedLines& accepted, httplib::Response& res) {
+  const std::int64_t next = sessions_[accepted.session].stored.chain.next;
+  if (accepted.outOfOrder)
     return Refuse(res, 409,
-                  "line " + std::to_string(first) + " is out of order: the server has the lines before " + std::to_string(next),
+                  "line " + std::to_string(accepted.first) + " is out of order: the server has the lines before " +
+                      std::to_string(next),
                   {{"next", next}});
-  if (next < end) return Refuse(res, 500, "the server could not keep the lines: " + commitError_, {{"next", next}});
-  if (!problem.empty())
-    return Refuse(res, 400, "line " + std::to_string(end) + ": " + problem, {{"line", end}, {"next", next}});
+  if (next < accepted.end)
+    return Refuse(res, 500, "the server could not keep the lines: " + commitError_, {{"next", next}});
+  if (!accepted.problem.empty())
+    return Refuse(res, 400, "line " + std::to_string(accepted.end) + ": " + accepted.problem,
+                  {{"line", accepted.end}, {"next", next}});
   Answer(res, 200, {{"next", next}});
 }
 
@@ -1390,53 +1181,82 @@ void ClassServer::Live(const Json& body, httplib::Response& res) {
 
 // ---- Group commit ----
 
-void ClassServer::CommitLoop() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  auto lastCommit = Clock::now() - commitEvery;
-  for (;;) {
-    batchWaiting_.wait(lock, [this] { return !batch_.empty() || !committing_; });
-    if (batch_.empty()) return;  // stopping, and nothing is waiting
-    const auto due = lastCommit + commitEvery;
-    if (committing_ && Clock::now() < due) batchWaiting_.wait_until(lock, due, [this] { return !committing_; });
-    std::vector<LineBatch> batch;
-    batch.swap(batch_);
-    const std::uint64_t number = openBatch_++;
-    lock.unlock();
-    lastCommit = Clock::now();
-    std::string error;
-    const bool kept = store_.AppendLineBatches(batch, error);
-    lock.lock();
-    if (kept) {
-      bool ended = false;
-      for (const LineBatch& lines : batch) {
-        LiveSession& session = sessions_[lines.session];
-        session.stored.chain = lines.after;  // batches of a session come in order: its last one stays
-        students_[session.stored.student].lines += lines.lines.size();
-        if (lines.after.ended) {
-          session.replayWanted = true;
-          ended = true;
-        }
+// Commits what waits, with the lock held on entry and on return (not while
+// the store writes).
+void ClassServer::CommitNow(std::unique_lock<std::mutex>& lock) {
+  committingNow_ = true;
+  std::vector<LineBatch> batch;
+  batch.swap(batch_);
+  const std::uint64_t number = openBatch_++;
+  lastCommit_ = Clock::now();
+  lock.unlock();
+  std::string error;
+  const bool kept = store_.AppendLineBatches(batch, error);
+  lock.lock();
+  committingNow_ = false;
+  if (kept) {
+    bool ended = false;
+    for (const LineBatch& lines : batch) {
+      LiveSession& session = sessions_[lines.session];
+      session.stored.chain = lines.after;  // batches of a session come in order: its last one stays
+      students_[session.stored.student].lines += lines.lines.size();
+      if (lines.after.ended) {
+        session.replayWanted = true;
+        ended = true;
       }
-      if (ended) replayWanted_.notify_one();
-      Changed();
-      doneBatch_ = number;
-    } else {
-      // None of it is kept: the sessions go back to what the store has, and
-      // lines accepted since on top of these are let go too; every request
-      // concerned is told where the store stands, and its page sends again.
-      commitError_ = error;
-      std::set<std::int64_t> failed;
-      for (const LineBatch& lines : batch) {
-        failed.insert(lines.session);
-        LiveSession& session = sessions_[lines.session];
-        session.accepted = session.stored.chain;
-      }
-      batch_.erase(std::remove_if(batch_.begin(), batch_.end(), [&failed](const LineBatch& lines) { return failed.count(lines.session) > 0; }),
-                   batch_.end());
-      doneBatch_ = number;
-      if (batch_.empty()) doneBatch_ = openBatch_++;  // nothing left for the waiters of the next one
     }
-    batchDone_.notify_all();
+    if (ended) replayWanted_.notify_one();
+    Changed();
+    doneBatch_ = number;
+  } else {
+    // None of it is kept: the sessions go back to what the store has, and
+    // lines accepted since on top of these are let go too; every request
+    // concerned is told where the store stands, and its page sends again.
+    commitError_ = error;
+    std::set<std::int64_t> failed;
+    for (const LineBatch& lines : batch) {
+      failed.insert(lines.session);
+      LiveSession& session = sessions_[lines.session];
+      session.accepted = session.stored.chain;
+    }
+    batch_.erase(std::remove_if(batch_.begin(), batch_.end(), [&failed](const LineBatch& lines) { return failed.count(lines.session) > 0; }),
+                 batch_.end());
+    doneBatch_ = number;
+    if (batch_.empty()) doneBatch_ = openBatch_++;  // nothing left for the waiters of the next one
+  }
+  batchDone_.notify_all();
+  http_.Wake();  // the loop answers the requests that waited for it
+}
+
+// A thread of the pool waits for a commit, and makes it when it is due and
+// no other thread is at it.
+void ClassServer::WaitForCommit(std::unique_lock<std::mutex>& lock, std::uint64_t number) {
+  while (doneBatch_ < number) {
+    if (committingNow_ || batch_.empty()) {
+      batchDone_.wait(lock);
+      continue;
+    }
+    const auto due = lastCommit_ + commitEvery;
+    if (Clock::now() >= due) CommitNow(lock);
+    else batchDone_.wait_until(lock, due);
+  }
+}
+
+Clock::time_point ClassServer::Due() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (batch_.empty() || committingNow_) return Clock::time_point::max();
+  return lastCommit_ + commitEvery;
+}
+
+void ClassServer::DoDue(bool force) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!force) {
+    if (!batch_.empty() && !committingNow_ && Clock::now() >= lastCommit_ + commitEvery) CommitNow(lock);
+    return;
+  }
+  while (!batch_.empty() || committingNow_) {
+    if (committingNow_) batchDone_.wait(lock);
+    else CommitNow(lock);
   }
 }
 
@@ -1684,15 +1504,15 @@ void ClassServer::Board(const std::vector<std::string>& parts, const httplib::Re
   }
   res.set_header("Cache-Control", "no-store");
   const std::string what = parts.size() >= 3 ? parts[2] : "";
-  if (req.method == "GET" && parts.size() == 3 && (what.empty() || what == "board.html"))
+  if (IsRead(req) && parts.size() == 3 && (what.empty() || what == "board.html"))
     return ServePageFile("board.html", req, res);
-  if (req.method == "GET" && parts.size() == 3 && what == "board.js") return ServePageFile("board.js", req, res);
-  if (req.method == "GET" && parts.size() == 3 && what == "events") return Events(res);
-  if (req.method == "GET" && parts.size() == 3 && what == "overlay_player.js") {
+  if (IsRead(req) && parts.size() == 3 && what == "board.js") return ServePageFile("board.js", req, res);
+  if (req.method == "GET" && parts.size() == 3 && what == "events") return Events(res);  // no HEAD: a stream
+  if (IsRead(req) && parts.size() == 3 && what == "overlay_player.js") {
     res.set_content(OverlayPlayerScript(), MediaType(what).c_str());
     return;
   }
-  if (req.method == "GET" && parts.size() == 3 && what == "tracks.json") {
+  if (IsRead(req) && parts.size() == 3 && what == "tracks.json") {
     // The finished runs on one clock, exercise by exercise, as the debrief's
     // overlay player has them; `current` is the title of the exercise chosen
     // for the next runs (empty with random exercises), which the board shows first.
@@ -1721,7 +1541,7 @@ void ClassServer::Board(const std::vector<std::string>& parts, const httplib::Re
     }
     return;
   }
-  if (req.method == "GET" && parts.size() == 3 && what == "results.csv") {
+  if (IsRead(req) && parts.size() == 3 && what == "results.csv") {
     std::vector<ReplayedRecording> recordings;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -1737,7 +1557,7 @@ void ClassServer::Board(const std::vector<std::string>& parts, const httplib::Re
     res.set_content(csv, "text/csv; charset=utf-8");
     return;
   }
-  if (req.method == "GET" && parts.size() == 3 && what == "recordings.zip") {
+  if (IsRead(req) && parts.size() == 3 && what == "recordings.zip") {
     std::vector<std::pair<std::int64_t, std::string>> sessions;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -1750,7 +1570,7 @@ void ClassServer::Board(const std::vector<std::string>& parts, const httplib::Re
     res.set_content(bytes, "application/zip");
     return;
   }
-  if (req.method == "GET" && parts.size() >= 4 && what == "debrief") {
+  if (IsRead(req) && parts.size() >= 4 && what == "debrief") {
     std::vector<ReplayedRecording> recordings;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -1838,8 +1658,8 @@ int ClassServer::Run() {
   http_.set_payload_max_length(largestBody);
   // Idle kept-open connections are watched by one thread (KeptOpenServer);
   // these two only name the limits in the answers' Keep-Alive header.
-  http_.set_keep_alive_max_count(mostRequestsPerConnection);
-  http_.set_keep_alive_timeout(keptOpenSeconds);
+  http_.set_keep_alive_max_count(KeptOpenServer::mostRequestsPerConnection);
+  http_.set_keep_alive_timeout(KeptOpenServer::keptOpenSeconds);
   http_.set_read_timeout(10);
   http_.set_write_timeout(10);
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { Route(req, res); };
@@ -1872,7 +1692,6 @@ int ClassServer::Run() {
   PrintAddresses(port);
 
   std::thread replays([this] { ReplayLoop(); });
-  std::thread commits([this] { CommitLoop(); });
   std::thread ticks([this] { BoardLoop(); });
   std::thread stopper([this, stopSignals] {
     int signal = 0;
@@ -1887,18 +1706,18 @@ int ClassServer::Run() {
     http_.stop();
   });
   const bool listened = http_.listen_after_bind();
+  // Every request is answered by now (the loop stops with the library's
+  // threads; here too when the library did not start them).
+  http_.StopWatching();
+  DoDue(true);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
     ticked_.notify_all();
     replayWanted_.notify_all();
-    // Every request is answered by now: what is left is committed, then the thread ends.
-    committing_ = false;
-    batchWaiting_.notify_all();
   }
   replays.join();
   ticks.join();
-  commits.join();
   // The stopper waits for a signal: one sent to this process ends it at once.
   if (stopper.joinable()) {
     pthread_kill(stopper.native_handle(), SIGTERM);

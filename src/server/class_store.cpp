@@ -96,9 +96,11 @@ bool ClassStore::Open(const std::string& folder, bool readOnly, std::string& err
   }
   sqlite3_busy_timeout(db_, 5000);
   if (readOnly) return Execute("PRAGMA query_only = ON;", error);
-  // WAL: readers do not stop the writer. FULL: every commit is synced before
-  // it returns, so an acknowledged line is on the disk.
-  if (!Execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON;", error)) return false;
+  // Pages of 1 KiB (for a new store): a commit writes each page it changed
+  // whole, one a session, and a second's lines of a session are a few hundred
+  // bytes. WAL: readers do not stop the writer. FULL: every commit is synced
+  // before it returns, so an acknowledged line is on the disk.
+  if (!Execute("PRAGMA page_size = 1024; PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON;", error)) return false;
   if (!Execute("BEGIN IMMEDIATE;", error)) return false;
   if (!Execute(schema, error)) {
     std::string ignored;

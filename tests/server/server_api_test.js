@@ -127,9 +127,9 @@ async function Together(page) {
   });
   Check((answers.match(/HTTP\/1\.1 200/g) || []).length === 2, "two requests in one write did not get two answers:\n" + answers);
 
-  // On one kept connection: a HEAD (an answer of headers with a length and
-  // no body after them, whatever its status), then a GET of the same page,
-  // sent once the first answer is in: that one whole, body and all.
+  // On one kept connection: a HEAD (an answer of headers with the page's
+  // length and no body after them), then a GET of the same page, sent once
+  // the first answer is in: that one whole, body and all.
   const pagePath = "/j/" + server.code + "/index.html";
   const headThenGet = await new Promise((resolve, reject) => {
     const socket = net.connect(server.port, "127.0.0.1");
@@ -154,9 +154,120 @@ async function Together(page) {
   const headAnswer = headThenGet.slice(0, headThenGet.indexOf("\r\n\r\n") + 4);
   const getAnswer = headThenGet.slice(headAnswer.length);
   const pageText = (await S.Request(server.port, "GET", pagePath)).body.toString("latin1");
-  Check(pageText.length > 0 && /^HTTP\/1\.1 \d{3} /.test(headAnswer) && /^HTTP\/1\.1 200/.test(getAnswer) &&
+  const headLength = /\r\nContent-Length: (\d+)\r\n/i.exec(headAnswer);
+  Check(pageText.length > 0 && /^HTTP\/1\.1 200 /.test(headAnswer) && headLength && Number(headLength[1]) === pageText.length &&
+        /^HTTP\/1\.1 200/.test(getAnswer) &&
         getAnswer.slice(getAnswer.indexOf("\r\n\r\n") + 4) === pageText,
         "a HEAD then a GET on one connection were not answered as they should be:\n" + headThenGet.slice(0, 2000));
+
+  // One connection, kept open after its first request: two requests of lines
+  // in one write, a request whose body comes a moment after its headers, and
+  // lines followed in the same write by a request of another kind. Each is
+  // answered, in order, and the session holds exactly the lines sent.
+  const session = "e".repeat(32);
+  const Lines = (first, count) => {
+    const body = JSON.stringify({ student: students[0].id, session: session, first: first, lines: lines.slice(first - 1, first - 1 + count) });
+    return ["POST " + api + "lines HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+            Buffer.byteLength(body) + "\r\n\r\n", body];
+  };
+  const socket = net.connect(server.port, "127.0.0.1");
+  let received = "";
+  let waiting = null;
+  socket.on("data", (data) => { received += data.toString("latin1"); if (waiting) waiting(); });
+  // The next count whole answers (status and body), or what came when they do not.
+  async function Answers(count) {
+    const deadline = Date.now() + 10000;
+    for (;;) {
+      const answers = [];
+      let at = 0;
+      while (answers.length < count) {
+        const end = received.indexOf("\r\n\r\n", at);
+        if (end < 0) break;
+        const length = Number((/\r\nContent-Length: (\d+)\r\n/i.exec(received.slice(at, end + 2)) || [0, 0])[1]);
+        if (received.length < end + 4 + length) break;
+        answers.push({ status: Number(received.slice(at + 9, at + 12)), body: received.slice(end + 4, end + 4 + length) });
+        at = end + 4 + length;
+      }
+      if (answers.length === count) {
+        received = received.slice(at);
+        return answers;
+      }
+      if (Date.now() > deadline) return answers.concat([{ status: 0, body: "(not answered) " + received.slice(0, 300) }]);
+      await new Promise((resolve) => { waiting = resolve; setTimeout(resolve, 100); });
+    }
+  }
+  const nextOf = (answer) => answer.status === 200 && JSON.parse(answer.body).next;
+  socket.write(Lines(1, 5).join(""));
+  const opened = await Answers(1);
+  socket.write(Lines(6, 5).join("") + Lines(11, 5).join(""));
+  const pipelined = await Answers(2);
+  const [head, body] = Lines(16, 5);
+  socket.write(head + body.slice(0, 10));
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  socket.write(body.slice(10));
+  const split = await Answers(1);
+  socket.write(Lines(21, 5).join("") + "GET " + api + "exercises HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  const mixed = await Answers(2);
+  socket.destroy();
+  Check(nextOf(opened[0]) === 6 && pipelined.map(nextOf).join() === "11,16" && nextOf(split[0]) === 21 &&
+        nextOf(mixed[0]) === 26 && mixed[1].status === 200 && Array.isArray(JSON.parse(mixed[1].body).exercises),
+        "requests on one kept connection were not answered in order: " +
+        JSON.stringify([opened, pipelined, split, mixed].flat()).slice(0, 2000));
+
+  // Bad requests on a kept connection, after a good one: each answered with
+  // its status (or the connection closed), and the server answers after them.
+  const liveRequest = (t) => {
+    const body = JSON.stringify({ student: students[0].id, session: session, state: "flying", run: 1, t: t, range: 3, points: [[1, 2]] });
+    return "POST " + api + "live HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " + body.length + "\r\n\r\n" + body;
+  };
+  // (A line that is no request is answered 400, and so is each that follows it.)
+  const answersAre = (expected) => (statuses) => statuses.join(" ") === expected;
+  const all400 = (statuses) => statuses.length > 0 && statuses.every((status) => status === "400");
+  const badOnKept = [
+    ["not HTTP", "GARBAGE\r\n\r\n", all400],
+    ["a chunked body that is not JSON",
+     "POST " + api + "lines HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", answersAre("400")],
+    ["an address of 100 000 bytes", "GET /" + "a".repeat(100000) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", answersAre("414")],
+    ["bytes that are no request", Buffer.from(Array.from({ length: 5000 }, (_, i) => (i * 7919) % 256)), all400],
+    ["a request cut short", "POST " + api + "live HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 10\r\n\r\n{\"a\"", answersAre("")],
+    // A burst of 20 is allowed, then five a second: the first took one.
+    ["a hundred live updates in one write", liveRequest(1).repeat(100),
+     (statuses) => statuses.length === 100 && /^(200 ){19,20}(429 )*429$/.test(statuses.join(" "))],
+  ];
+  const badAnswers = [];
+  for (const [what, bytes, expected] of badOnKept) {
+    const statuses = await new Promise((resolve) => {
+      const socket = net.connect(server.port, "127.0.0.1");
+      let text = "";
+      let sent = false;
+      const answered = () => (text.match(/(^|\r\n\r\n|\})HTTP\/1\.1 (\d{3})/g) || []).slice(1).map((s) => s.slice(-3));
+      let over = false;
+      const done = () => {
+        if (over) return;
+        over = true;
+        socket.destroy();
+        resolve(answered());
+      };
+      socket.on("data", (data) => {
+        text += data.toString("latin1");
+        if (sent && expected(answered())) setTimeout(done, 50);  // and nothing after it
+        if (!sent && text.includes("\r\n\r\n")) {
+          sent = true;
+          socket.write(bytes);
+          setTimeout(done, 1000);
+        }
+      });
+      socket.on("error", () => {});
+      socket.write(liveRequest(0));
+    });
+    if (!expected(statuses)) badAnswers.push(what + ": " + (statuses.join(" ") || "no answer"));
+  }
+  Check(badAnswers.length === 0, "bad requests on a kept connection:\n" + badAnswers.join("\n"));
+  const afterBad = await S.Request(server.port, "GET", api + "exercises");
+  Check(afterBad.status === 200, "the server did not answer after the bad requests on kept connections: " + afterBad.status);
+  const held = S.Unzip((await S.Request(server.port, "GET", "/b/" + server.token + "/recordings.zip")).body);
+  Check(Array.from(held.values()).some((text) => text.toString("latin1") === lines.slice(0, 25).join("")),
+        "the session sent on one kept connection was not stored exactly");
   await S.StopServer(server, "SIGTERM");
 }
 
