@@ -33,6 +33,7 @@ UNITY ?= ON
 DEPS := deps
 # make test runs what only its end waits for at a lower priority (see test).
 LATER :=
+ASAN_LATER :=
 
 .PHONY: run test check test-build test-first test-program test-page test-host test-units test-asan test-fuzz deps configure build build-asan program install uninstall deb web serve bench clean build-fuzz fuzz monkey
 
@@ -63,7 +64,7 @@ check: configure
 build-asan: $(DEPS)
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZEK_SANITIZE=ON \
 	  -DZEK_HOST_TESTS=OFF -DZEK_TESTS=ON -DZEK_UNITY=$(UNITY)
-	$(LATER) cmake --build $(ASAN_BUILD) -j $(JOBS)
+	$(ASAN_LATER) cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # The fuzz targets alone, built with clang's libFuzzer, ASan and UBSan.
 build-fuzz: deps
@@ -85,11 +86,12 @@ run: program
 #   test-units  beside them, the rest of the build (the tests' own code) and its other tests;
 #   test-asan   from the start, the sanitizer build and its tests, among them the fuzz
 #               targets once over their corpora.
-# The host checks wait longest, so what they need comes first: test-units and test-asan run
-# at a lower priority (nice) and take what the first two leave of the cores. Each stage's
-# output is shown whole when it ends; all run to their end, and make test fails when any fails.
+# The host checks wait longest, so what they need comes first: test-asan and test-units run
+# at lower priorities (nice; test-asan, the longer, before test-units) and take what the first
+# two leave of the cores. Each stage's output is shown whole when it ends; all run to their
+# end, and make test fails when any fails.
 test: deps
-	@$(MAKE) --no-print-directory -k -j 4 --output-sync=target DEPS= LATER="nice -n 10" \
+	@$(MAKE) --no-print-directory -k -j 4 --output-sync=target DEPS= ASAN_LATER="nice -n 5" LATER="nice -n 10" \
 	  test-host test-units test-asan
 
 # The program and the page side by side: the page's commands are the target page's, run
@@ -118,7 +120,7 @@ test-build:
 
 test-asan: build-asan
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  $(LATER) ctest --output-on-failure -j $(JOBS)
+	  $(ASAN_LATER) ctest --output-on-failure -j $(JOBS)
 
 test-fuzz: build-fuzz
 	cd $(FUZZ_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
