@@ -241,9 +241,24 @@ async function Main() {
     await page.keyboard.type("045");
     await page.keyboard.press("Enter");
     await page.waitForTimeout(1000);
+    // The report adds its line under the flight's last picture, where flight draws nothing:
+    // the canvas is read once that line is there (under load, two reads without it have
+    // agreed before).
+    const reportLine = (picture) => {
+      const rows = [];
+      for (let y = 308; y <= 319; y++) rows.push(picture.subarray((y * 640 + 360) * 4, (y * 640 + 607) * 4));
+      return Buffer.concat(rows);
+    };
+    const inFlight = reportLine(await ReadCanvas(page));
     await page.keyboard.press("Escape");
-    // The report is on the screen once the program waits for any key again: a slow machine
-    // may take longer than any fixed pause to get there.
+    const reportDrawn = Date.now() + timeoutMs;
+    while (reportLine(await ReadCanvas(page)).equals(inFlight)) {
+      if (Date.now() > reportDrawn) {
+        Fail("taken over: the report's last line did not come after ESC");
+        break;
+      }
+      await page.waitForTimeout(200);
+    }
     await page.waitForFunction(() => document.getElementById("touch-keys").dataset.awaiting === "key", null,
                                { timeout: timeoutMs });
     // Read once two reads half a second apart agree (a starved page may still be drawing).
@@ -270,7 +285,9 @@ async function Main() {
     const replayedReport = ReadPng(path.join(takenPictures, "run-1-end.png"));
     if (!SameButCursor(replayedReport, report))
       Fail("taken over: the downloaded session's end report is not the one the canvas showed (" +
-           Differences(replayedReport, report) + ")");
+           Differences(replayedReport, report) + "; its last line: " +
+           (reportLine(report).equals(inFlight) ? "not" : "") + " on the canvas, " +
+           (reportLine(replayedReport).equals(inFlight) ? "not" : "") + " in the replay)");
     else if (SameButCursor(ReadPng(path.join(pagePictures, "run-1-end.png")), report))
       Fail("taken over: the report is the original's: the keys after the take-over did nothing");
     else console.log("taken over: the page's download replays as one session to the report the canvas showed");
