@@ -230,9 +230,12 @@ async function Together(page) {
     ["an address of 100 000 bytes", "GET /" + "a".repeat(100000) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", answersAre("414")],
     ["bytes that are no request", Buffer.from(Array.from({ length: 5000 }, (_, i) => (i * 7919) % 256)), all400],
     ["a request cut short", "POST " + api + "live HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 10\r\n\r\n{\"a\"", answersAre("")],
-    // A burst of 20 is allowed, then five a second: the first took one.
+    // A burst of 20 is allowed, then five a second (the first took one): however slowly a
+    // busy server works through them, most are refused.
     ["a hundred live updates in one write", liveRequest(1).repeat(100),
-     (statuses) => statuses.length === 100 && /^(200 ){19,20}(429 )*429$/.test(statuses.join(" "))],
+     (statuses) => statuses.length === 100 && statuses.every((status) => status === "200" || status === "429") &&
+                   statuses.slice(0, 19).every((status) => status === "200") &&
+                   statuses.filter((status) => status === "429").length >= 50],
   ];
   const badAnswers = [];
   for (const [what, bytes, expected] of badOnKept) {
