@@ -32,22 +32,17 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <string_view>
 #include <thread>
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netdb.h>
-#include <poll.h>
-#include <sys/epoll.h>
-#include <sys/eventfd.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <pthread.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <httplib.h>
@@ -390,6 +385,7 @@ class ClassServer final : public LoopWork {
   std::string ExerciseQuery(std::size_t index);
   void Exercises(httplib::Response& res);
   void Changed();
+  Clock::time_point NextCommit() const;
   void CommitNow(std::unique_lock<std::mutex>& lock);
   void WaitForCommit(std::unique_lock<std::mutex>& lock, std::uint64_t number);
   void BoardLoop();
@@ -1232,26 +1228,29 @@ void ClassServer::CommitNow(std::unique_lock<std::mutex>& lock) {
 // no other thread is at it.
 void ClassServer::WaitForCommit(std::unique_lock<std::mutex>& lock, std::uint64_t number) {
   while (doneBatch_ < number) {
-    if (committingNow_ || batch_.empty()) {
-      batchDone_.wait(lock);
-      continue;
-    }
-    const auto due = lastCommit_ + commitEvery;
-    if (Clock::now() >= due) CommitNow(lock);
+    const auto due = NextCommit();
+    if (due == Clock::time_point::max()) batchDone_.wait(lock);
+    else if (Clock::now() >= due) CommitNow(lock);
     else batchDone_.wait_until(lock, due);
   }
 }
 
-Clock::time_point ClassServer::Due() {
-  std::lock_guard<std::mutex> lock(mutex_);
+// When the next commit is due (the lock held): max() when nothing waits for
+// one, or another thread is at it.
+Clock::time_point ClassServer::NextCommit() const {
   if (batch_.empty() || committingNow_) return Clock::time_point::max();
   return lastCommit_ + commitEvery;
+}
+
+Clock::time_point ClassServer::Due() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return NextCommit();
 }
 
 void ClassServer::DoDue(bool force) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (!force) {
-    if (!batch_.empty() && !committingNow_ && Clock::now() >= lastCommit_ + commitEvery) CommitNow(lock);
+    if (Clock::now() >= NextCommit()) CommitNow(lock);
     return;
   }
   while (!batch_.empty() || committingNow_) {

@@ -374,12 +374,7 @@ void KeptOpenServer::Loop() {
       const auto now = Clock::now();
       if (due > now) {
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - now).count();
-        if (WaitFor(wake_, POLLIN, static_cast<int>(wait))) {
-          std::uint64_t count = 0;
-          if (::read(wake_, &count, sizeof count) < 0) {
-            // taken by the wait below already
-          }
-        }
+        if (WaitFor(wake_, POLLIN, static_cast<int>(wait))) TakeWake();
       }
       timeoutMs = 0;
     }
@@ -392,14 +387,11 @@ void KeptOpenServer::Loop() {
     for (int i = 0; i < ready; ++i) {
       const int socket = events[i].data.fd;
       if (socket == wake_) {
-        std::uint64_t count = 0;
-        if (::read(wake_, &count, sizeof count) < 0) {
-          // taken by the wait above already
-        }
+        TakeWake();
         continue;
       }
       const auto found = connections_.find(socket);
-      if (found == connections_.end() || found->second.deferred) continue;
+      if (found == connections_.end() || Deferred(found->second)) continue;
       if (!Read(socket, found->second)) {
         // Closed, or closed for sending: what came before is answered by a thread of the pool.
         if (found->second.input.empty()) Close(socket);
@@ -409,31 +401,41 @@ void KeptOpenServer::Loop() {
       Take(socket);
     }
     work_.DoDue(false);
-    std::vector<int> waiting;
-    waiting.swap(deferred_);
-    for (const int socket : waiting) {
-      if (connections_.at(socket).turn.ready_()) Finish(socket);
-      else deferred_.push_back(socket);
-    }
+    FinishReady();
     const auto now = Clock::now();
     if (now - lastSweep_ >= std::chrono::seconds(1)) {
       lastSweep_ = now;
       std::vector<int> old;
       for (const auto& [socket, connection] : connections_)
-        if (!connection.deferred && now - connection.since >= std::chrono::seconds(keptOpenSeconds)) old.push_back(socket);
+        if (!Deferred(connection) && now - connection.since >= std::chrono::seconds(keptOpenSeconds)) old.push_back(socket);
       for (const int socket : old) Close(socket);
     }
   }
   // Stopping: what the deferred requests wait for is done now, and they are answered.
   work_.DoDue(true);
-  std::vector<int> waiting;
-  waiting.swap(deferred_);
-  for (const int socket : waiting)
-    if (connections_.count(socket) > 0 && connections_.at(socket).turn.ready_()) Finish(socket);
+  FinishReady();
   TakeHandedBack();
   std::vector<int> all;
   for (const auto& [socket, connection] : connections_) all.push_back(socket);
   for (const int socket : all) Close(socket);
+}
+
+// Clears the loop's wake-up (an eventfd counts the wakes until it is read).
+void KeptOpenServer::TakeWake() {
+  std::uint64_t count = 0;
+  if (::read(wake_, &count, sizeof count) < 0) {
+    // nothing to take: the other wait took it
+  }
+}
+
+// Answers the deferred requests whose work is done; the others wait on.
+void KeptOpenServer::FinishReady() {
+  std::vector<int> waiting;
+  waiting.swap(deferred_);
+  for (const int socket : waiting) {
+    if (connections_.at(socket).turn.ready_()) Finish(socket);
+    else deferred_.push_back(socket);
+  }
 }
 
 // Reads what has come on a connection; false when it is closed or failed.
@@ -478,7 +480,6 @@ void KeptOpenServer::Take(int socket) {
     if (stream.Starved() || turn.handOver_) return HandOverToPool(socket, "");
     ++connection.requests;
     if (turn.ready_) {
-      connection.deferred = true;
       connection.turn = std::move(turn);
       connection.requestBytes = stream.Consumed();
       connection.last = last;
@@ -500,7 +501,6 @@ void KeptOpenServer::Finish(int socket) {
   turn.answering_ = true;
   turn.answer_ = std::move(connection.turn.answer_);
   connection.turn = LoopTurn{};
-  connection.deferred = false;
   TurnStream stream(connection.input, socket, false, connection.peerIp, connection.peerPort, connection.localIp,
                     connection.localPort);
   bool closed = false;

@@ -86,9 +86,9 @@ class KeptOpenServer : public httplib::Server {
     std::string peerIp, localIp;                  // asked once
     int peerPort = 0, localPort = 0;
     bool addressKnown = false;
-    // A deferred request: its turn, its length at the start of input, and
-    // whether the connection closes after it.
-    bool deferred = false;
+    // A deferred request: its turn (deferred while it says what it waits
+    // for), its length at the start of input, and whether the connection
+    // closes after it.
     LoopTurn turn;
     std::size_t requestBytes = 0;
     bool last = false;
@@ -102,7 +102,10 @@ class KeptOpenServer : public httplib::Server {
   bool KeepIdle(int socket, std::size_t requests);
   bool IdleFull();
 
+  static bool Deferred(const Connection& connection) { return static_cast<bool>(connection.turn.ready_); }
   void Loop();
+  void TakeWake();
+  void FinishReady();
   void TakeHandedBack();
   bool Read(int socket, Connection& connection);
   void Take(int socket);
