@@ -47,8 +47,13 @@ program:
 	  -DZEK_WEB_SITE=$(CURDIR)/$(SITE)
 	cmake --build $(PROGRAM_BUILD) -j $(JOBS)
 
+# The build of the tests keeps line tables only (-g1: functions, files and lines, inlined calls
+# too, for backtraces and the sanitizers' reports), a third less compile time than -g; the code
+# is the same. make check DEBUG_INFO=-g for a debugger's view of the variables too.
+DEBUG_INFO ?= -g1
 configure: $(DEPS)
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEK_TESTS=ON -DZEK_UNITY=$(UNITY)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 $(DEBUG_INFO) -DNDEBUG" \
+	  -DZEK_TESTS=ON -DZEK_UNITY=$(UNITY)
 
 # The program and its tests, and the web page the browser checks open.
 build: configure
@@ -59,10 +64,11 @@ check: configure
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE host
 
-# Debugging information of lines only (-g1): what the sanitizers' reports name (function,
-# file and line, inlined calls too), in a tenth less compile time than -g.
+# Debugging information as the tests' build (DEBUG_INFO). -Og inlines the
+# standard library's small accessors, which unoptimised spent most of the sanitized tests'
+# time calling: the tests take less than half the CPU time of -O0, and the build no more.
 build-asan: $(DEPS)
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZEK_SANITIZE=ON \
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-Og $(DEBUG_INFO)" -DZEK_SANITIZE=ON \
 	  -DZEK_HOST_TESTS=OFF -DZEK_TESTS=ON -DZEK_UNITY=$(UNITY)
 	$(ASAN_LATER) cmake --build $(ASAN_BUILD) -j $(JOBS)
 

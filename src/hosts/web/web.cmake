@@ -99,7 +99,11 @@ function(ZekPageProgram target name)
   add_executable(${target}_ir ${objects})
   target_link_libraries(${target}_ir PRIVATE zek_core)
   set_target_properties(${target}_ir PROPERTIES OUTPUT_NAME ${name}.ir SUFFIX ".js")
-  target_link_options(${target}_ir PRIVATE ${ZEK_WEB_LINK_OPTIONS} -Wl,--save-temps)
+  # Only the linker's optimised IR is wanted from this link: -O0 at the end skips binaryen's
+  # passes after it (Asyncify, -Oz), half the link's time. The IR is the same either way, as
+  # wasm-ld's link-time optimisation does not depend on emcc's -O; -sASSERTIONS=0 keeps the
+  # runtime the page's.
+  target_link_options(${target}_ir PRIVATE ${ZEK_WEB_LINK_OPTIONS} -Wl,--save-temps -O0 -sASSERTIONS=0)
   set_property(TARGET ${target}_ir APPEND PROPERTY LINK_DEPENDS ${never_waits})
   add_custom_command(OUTPUT ${catching}
     COMMAND ${ZEK_LLVM_DIS} ${CMAKE_BINARY_DIR}/${name}.ir.wasm.0.5.precodegen.bc -o ${CMAKE_BINARY_DIR}/${name}.ir.ll
