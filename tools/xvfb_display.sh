@@ -1,4 +1,9 @@
 # Sourced by the scripts that run the window on a virtual X server.
+# window_python: the interpreter python3 stands for, looked up once. python3 in PATH may be a
+# version manager's shim that runs a few shell scripts on every call (a tenth of a second of
+# CPU each), and the checks compare captures with Python many times a second while they wait.
+window_python=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null || true)
+[ -n "$window_python" ] || window_python=python3
 # StartFreeXvfb LOG [WxH]: starts Xvfb (a screen of WxH, default 1920x1440) on a
 # free display, logging to LOG; sets display and xvfb_pid, and DISPLAY. The server picks the display itself
 # (-displayfd) and says which once it takes connections, so checks started at

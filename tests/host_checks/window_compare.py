@@ -29,6 +29,7 @@ centre of its share of that rectangle and compared with the headless PNG.
 Standard library only, and ImageMagick's convert to read the PNGs.
 """
 
+import operator
 import os
 import re
 import subprocess
@@ -155,24 +156,29 @@ def ring_extent(capture):
 def sample(capture, geometry, aspect):
     cw, ch, pixels = capture
     rx, ry, rw, rh = letterbox(*geometry, aspect)
-    out = bytearray(WIDTH * HEIGHT * 3)
-    for row in range(HEIGHT):
-        sy = ry + int((row + 0.5) * rh / HEIGHT)
-        for column in range(WIDTH):
-            sx = rx + int((column + 0.5) * rw / WIDTH)
-            if not (0 <= sx < cw and 0 <= sy < ch):
-                raise ValueError("the window lies partly outside the capture")
-            i = (sy * cw + sx) * 3
-            o = (row * WIDTH + column) * 3
-            out[o:o + 3] = pixels[i:i + 3]
+    columns = [rx + int((column + 0.5) * rw / WIDTH) for column in range(WIDTH)]
+    rows = [ry + int((row + 0.5) * rh / HEIGHT) for row in range(HEIGHT)]
+    if not (all(0 <= sx < cw for sx in columns) and all(0 <= sy < ch for sy in rows)):
+        raise ValueError("the window lies partly outside the capture")
+    # The bytes of each sampled pixel in its capture row, picked in one call per row.
+    pick = operator.itemgetter(*(sx * 3 + channel for sx in columns for channel in range(3)))
+    out = bytearray()
+    for sy in rows:
+        out += bytes(pick(pixels[sy * cw * 3:(sy + 1) * cw * 3]))
     return bytes(out)
 
 
 def differences(sampled, expected):
+    """The (row, column) of every pixel that differs, row by row; rows alike are skipped whole."""
     diff = []
-    for i in range(0, WIDTH * HEIGHT * 3, 3):
-        if sampled[i:i + 3] != expected[i:i + 3]:
-            diff.append((i // 3 // WIDTH, i // 3 % WIDTH))
+    row_bytes = WIDTH * 3
+    for row in range(HEIGHT):
+        start = row * row_bytes
+        if sampled[start:start + row_bytes] == expected[start:start + row_bytes]:
+            continue
+        for i in range(start, start + row_bytes, 3):
+            if sampled[i:i + 3] != expected[i:i + 3]:
+                diff.append((row, (i - start) // 3))
     return diff
 
 

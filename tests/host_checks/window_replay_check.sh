@@ -13,7 +13,7 @@ source "$2/tools/xvfb_display.sh"
 zek=$1
 build_dir=$3
 here=$(cd "$(dirname "$0")" && pwd)
-compare=(python3 "$here/window_compare.py")
+compare=("$window_python" "$here/window_compare.py")
 work="$build_dir/window_replay_check"
 rm -rf "$work"
 mkdir -p "$work"
