@@ -1,14 +1,45 @@
 // The one table of extended keys, and the page's copy of it in web/page.js.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "console/key_codes.h"
+
+namespace {
+
+// Every "Name: number" of a table's text (a name of letters and digits, blanks after the
+// colon allowed). Read by hand: std::regex made this small file the slowest of the tests to
+// compile.
+std::map<std::string, int> NamedNumbers(const std::string& text) {
+  const auto isName = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+  const auto isDigit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+  std::map<std::string, int> found;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (!isName(text[at])) {
+      ++at;
+      continue;
+    }
+    const std::size_t name = at;
+    while (at < text.size() && isName(text[at])) ++at;
+    if (at >= text.size() || text[at] != ':') continue;
+    std::size_t digits = at + 1;
+    while (digits < text.size() && std::isspace(static_cast<unsigned char>(text[digits]))) ++digits;
+    std::size_t end = digits;
+    while (end < text.size() && isDigit(text[end])) ++end;
+    if (end == digits) continue;
+    found[text.substr(name, at - name)] = std::stoi(text.substr(digits, end - digits));
+    at = end;
+  }
+  return found;
+}
+
+}  // namespace
 
 // The page names its extended keys by the browser's key names in a table of
 // its own ("const scanCodes = { ArrowUp: 72, ... }"); it must hold exactly the
@@ -24,10 +55,7 @@ TEST(KeyCodes, ThePageSendsTheCodesOfTheTable) {
   const std::size_t end = page.find("};", start);
   ASSERT_NE(end, std::string::npos);
   const std::string table = page.substr(start, end - start);
-  std::map<std::string, int> onPage;
-  const std::regex entry(R"(([A-Za-z0-9]+):\s*([0-9]+))");
-  for (auto it = std::sregex_iterator(table.begin(), table.end(), entry); it != std::sregex_iterator(); ++it)
-    onPage[(*it)[1]] = std::stoi((*it)[2]);
+  const std::map<std::string, int> onPage = NamedNumbers(table);
   std::map<std::string, int> wanted;
   for (const ExtendedKeyName& key : extendedKeys) wanted[std::string(key.pageName)] = key.code;
   EXPECT_EQ(onPage, wanted);
