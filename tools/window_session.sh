@@ -61,7 +61,6 @@ wait_recorded() {
 # ($wid) into $work/NAME.ppm again and again until it shows the state asked for, and fails
 # when it does not within twenty seconds. They set capture_before and capture_after, the
 # seconds (since the epoch) around the last capture.
-window_compare=("$window_python" "$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/host_checks/window_compare.py")
 capture_window() { # NAME
   capture_before=$(date +%s.%N)
   import -window "$wid" -depth 8 "ppm:$work/$1.ppm"

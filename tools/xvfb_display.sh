@@ -4,6 +4,8 @@
 # CPU each), and the checks compare captures with Python many times a second while they wait.
 window_python=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null || true)
 [ -n "$window_python" ] || window_python=python3
+# window_compare: the command that compares a capture of the window with the headless pictures.
+window_compare=("$window_python" "$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/host_checks/window_compare.py")
 # StartFreeXvfb LOG [WxH]: starts Xvfb (a screen of WxH, default 1920x1440) on a
 # free display, logging to LOG; sets display and xvfb_pid, and DISPLAY. The server picks the display itself
 # (-displayfd) and says which once it takes connections, so checks started at

@@ -43,6 +43,15 @@ ssize_t SendNow(int socket, iovec* parts, std::size_t count) {
   }
 }
 
+// Has the loop's epoll watch a connection (operation: add it, or switch it
+// on again) until it has something to read, once; false with errno when it cannot.
+bool WatchOnce(int epoll, int socket, int operation) {
+  epoll_event event{};
+  event.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+  event.data.fd = socket;
+  return ::epoll_ctl(epoll, operation, socket, &event) == 0;
+}
+
 bool WaitFor(int socket, short what, int timeoutMs) {
   pollfd watched{socket, what, 0};
   int ready = 0;
@@ -126,13 +135,9 @@ class ConnectionStream final : public httplib::Stream {
   }
   // Sends what is held; false when the connection cannot take it.
   bool Flush() {
-    while (!held_.empty()) {
-      iovec part{held_.data(), held_.size()};
-      const ssize_t sent = Send(&part, 1);
-      if (sent < 0) return false;
-      held_.erase(0, static_cast<std::size_t>(sent));
-    }
-    return true;
+    const bool sent = SendAll(held_);
+    held_.clear();
+    return sent;
   }
   // Sends all of bytes (the rest of an answer the loop began); false when the connection cannot take it.
   bool SendAll(const std::string& bytes) {
@@ -333,14 +338,10 @@ bool KeptOpenServer::KeepIdle(int socket, std::size_t requests) {
   if (!watching_) return false;
   // The loop learns of it before it can be woken for it.
   handedBack_.emplace_back(socket, requests);
-  epoll_event event{};
-  event.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
-  event.data.fd = socket;
   // A connection watched before stays in the set, switched off by its one
   // shot; it is switched on again. A new one (or a number closed and given
   // again: closing takes it out of the set) is added.
-  if (::epoll_ctl(epoll_, EPOLL_CTL_MOD, socket, &event) != 0 &&
-      (errno != ENOENT || ::epoll_ctl(epoll_, EPOLL_CTL_ADD, socket, &event) != 0)) {
+  if (!WatchOnce(epoll_, socket, EPOLL_CTL_MOD) && (errno != ENOENT || !WatchOnce(epoll_, socket, EPOLL_CTL_ADD))) {
     handedBack_.pop_back();
     return false;
   }
@@ -552,10 +553,7 @@ void KeptOpenServer::HandOverToPool(int socket, std::string unsent) {
 
 void KeptOpenServer::Rearm(int socket) {
   connections_.at(socket).since = Clock::now();
-  epoll_event event{};
-  event.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
-  event.data.fd = socket;
-  if (::epoll_ctl(epoll_, EPOLL_CTL_MOD, socket, &event) != 0) Close(socket);
+  if (!WatchOnce(epoll_, socket, EPOLL_CTL_MOD)) Close(socket);
 }
 
 void KeptOpenServer::Close(int socket) {

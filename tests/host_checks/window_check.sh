@@ -12,8 +12,6 @@ source "$2/tools/xvfb_display.sh"
 
 zek=$1
 build_dir=$3
-here=$(cd "$(dirname "$0")" && pwd)
-compare=("$window_python" "$here/window_compare.py")
 work="$build_dir/window_check"
 rm -rf "$work"
 mkdir -p "$work/headless"
@@ -86,7 +84,7 @@ capture_size() { head -c 20 "$work/$1.ppm" | awk 'NR == 2 { print $1 "x" $2 }'; 
 same() { # $1: capture name, $2: headless picture name, then options
   local capture_name=$1 picture=$2
   shift 2
-  "${compare[@]}" compare "$work/$capture_name.ppm" all "$work/headless/$picture.png" "$@" ||
+  "${window_compare[@]}" compare "$work/$capture_name.ppm" all "$work/headless/$picture.png" "$@" ||
     fail "the window's $capture_name differs from the headless picture"
 }
 key() { xdotool key --clearmodifiers "$@"; }
@@ -96,7 +94,7 @@ window_size() { xdotool getwindowgeometry "$wid" | awk '/Geometry/ { print $2 }'
 # in window pixels, and whether height / width lies in [low, high].
 check_ring() { # $1: capture name, $2 low, $3 high, $4: what the proportions should do
   local extent width height
-  extent=$("${compare[@]}" ring "$work/$1.ppm") || fail "no compass card in $1"
+  extent=$("${window_compare[@]}" ring "$work/$1.ppm") || fail "no compass card in $1"
   read -r width height <<<"$extent"
   awk -v w="$width" -v h="$height" -v low="$2" -v high="$3" 'BEGIN { exit !(h / w >= low && h / w <= high) }' ||
     fail "the outer ring in $1 is $width x $height window pixels: $4"
@@ -182,7 +180,7 @@ for tick in $(seq "$first_tick" "$last_tick"); do
   candidates+=("$picture")
 done
 [ ${#candidates[@]} -gt 0 ] || fail "no clock to look for the exercise at (is it just after midnight?)"
-found=$("${compare[@]}" pick "$work/setup.ppm" all "${candidates[@]}") ||
+found=$("${window_compare[@]}" pick "$work/setup.ppm" all "${candidates[@]}") ||
   fail "the window's setup menu matches no headless setup menu dealt between clock ticks $first_tick and $last_tick"
 clock=$(basename "$found" .png)
 clock=${clock#setup_at_}
@@ -274,7 +272,7 @@ start_zek --exercise "$work/window.toml" --results "$work/window.csv"
 # First the exercise's own page, until a key; then the session as usual.
 sleep 1.5
 capture exercise_page
-"${compare[@]}" compare "$work/exercise_page.ppm" all "$work/headless/title.png" >/dev/null 2>&1 &&
+"${window_compare[@]}" compare "$work/exercise_page.ppm" all "$work/headless/title.png" >/dev/null 2>&1 &&
   fail "the window showed the title, not the exercise's page"
 key space
 launched=$(seconds_now)

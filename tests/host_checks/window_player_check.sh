@@ -12,8 +12,6 @@ source "$2/tools/xvfb_display.sh"
 
 zek=$1
 build_dir=$3
-here=$(cd "$(dirname "$0")" && pwd)
-compare=("$window_python" "$here/window_compare.py")
 bar=22  # the time bar's rows at the foot of the window
 work="$build_dir/window_player_check"
 rm -rf "$work"
@@ -156,7 +154,7 @@ taken_replay() {
     fail "the $name recording does not replay as one session: $(cat "$work/err.txt")"
   local area="above:$bar"
   [ "$name" = view-taken ] && area=all
-  "${compare[@]}" compare "$work/$name-report.ppm" "$area" "$work/$name/run-1-end.png" >/dev/null ||
+  "${window_compare[@]}" compare "$work/$name-report.ppm" "$area" "$work/$name/run-1-end.png" >/dev/null ||
     fail "the $name recording's end report is not the one the window showed"
   for picture in "$original"/t*.png; do
     moment=${picture##*/t}

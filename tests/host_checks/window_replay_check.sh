@@ -12,8 +12,6 @@ source "$2/tools/xvfb_display.sh"
 
 zek=$1
 build_dir=$3
-here=$(cd "$(dirname "$0")" && pwd)
-compare=("$window_python" "$here/window_compare.py")
 work="$build_dir/window_replay_check"
 rm -rf "$work"
 mkdir -p "$work"
@@ -111,7 +109,7 @@ for entry in "${captures[@]}"; do
       { m = $1 + 0; mid = (b + a) / 2 - s; d = m > mid ? m - mid : mid - m }
       m >= b - s - 0.3 && m <= a - s + 0.3 { print d, $2 }' | sort -n | cut -d' ' -f2)
   [ ${#candidates[@]} -gt 0 ] || fail "the replay has no picture near the moment of $name"
-  found=$("${compare[@]}" pick "$work/$name.ppm" all "${candidates[@]}") ||
+  found=$("${window_compare[@]}" pick "$work/$name.ppm" all "${candidates[@]}") ||
     fail "the window's $name is none of the replay's ${#candidates[@]} pictures around its session time"
   echo "the window's $name is the replay's ${found##*/}"
 done
@@ -149,7 +147,7 @@ replay_at() {
     mapfile -t candidates < <(ls "$work"/pictures/t*.png | awk -v s="$bar_seconds" '
       { m = $0; sub(/.*\/t/, "", m); sub(/\.png$/, "", m); d = m - s } d >= -0.3 && d <= 0.3')
     [ ${#candidates[@]} -gt 0 ] || fail "the replay has no picture near $bar_seconds s"
-    found=$("${compare[@]}" pick "$work/$name.ppm" above:22 "${candidates[@]}") && break
+    found=$("${window_compare[@]}" pick "$work/$name.ppm" above:22 "${candidates[@]}") && break
     [ "$SECONDS" -lt "$deadline" ] ||
       fail "the window's replay at $bar_seconds s ($name) is none of the headless pictures within 0.3 s"
     until_bar "$name" '' "$2"

@@ -286,8 +286,8 @@ async function Main() {
     if (!SameButCursor(replayedReport, report))
       Fail("taken over: the downloaded session's end report is not the one the canvas showed (" +
            Differences(replayedReport, report) + "; its last line: " +
-           (reportLine(report).equals(inFlight) ? "not" : "") + " on the canvas, " +
-           (reportLine(replayedReport).equals(inFlight) ? "not" : "") + " in the replay)");
+           (reportLine(report).equals(inFlight) ? "not on" : "on") + " the canvas, " +
+           (reportLine(replayedReport).equals(inFlight) ? "not in" : "in") + " the replay)");
     else if (SameButCursor(ReadPng(path.join(pagePictures, "run-1-end.png")), report))
       Fail("taken over: the report is the original's: the keys after the take-over did nothing");
     else console.log("taken over: the page's download replays as one session to the report the canvas showed");
