@@ -6,6 +6,7 @@
 #include "commands/tick_paused_print.h"
 #include "console/console.h"
 #include "console/key_codes.h"
+#include "exercise/setup_limits.h"
 
 namespace {
 
@@ -86,10 +87,6 @@ float RunEntry(const EntryLayout& layout, const float& restoreValue) {
   return fieldValue;
 }
 
-constexpr float lowestDirection = 0;
-constexpr float highestDirection = 360;
-constexpr float lowestSlewRatio = 0.1f;
-constexpr float highestSlewRatio = 9.9f;
 constexpr float airspeedMarginOverWind = 1;
 
 }  // namespace

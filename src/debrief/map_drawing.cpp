@@ -16,13 +16,13 @@ constexpr double scaleBarTarget = 38;  // mm
 constexpr double thinningDistance = 0.1;  // mm on the sheet
 constexpr double minuteLabelGap = 7;      // mm between two numbered minutes, at least
 
-std::string Point(double x, double y) { return DecimalText(x, 2) + "," + DecimalText(y, 2); }
+std::string SvgPoint(double x, double y) { return DecimalText(x, 2) + "," + DecimalText(y, 2); }
 
 std::string Attribute(const char* name, double value) {
   return std::string(" ") + name + "=\"" + DecimalText(value, 2) + "\"";
 }
 
-std::string Line(double x1, double y1, double x2, double y2, const std::string& colour, double width) {
+std::string SvgLine(double x1, double y1, double x2, double y2, const std::string& colour, double width) {
   return "<line" + Attribute("x1", x1) + Attribute("y1", y1) + Attribute("x2", x2) + Attribute("y2", y2) +
          " stroke=\"" + colour + "\"" + Attribute("stroke-width", width) + "/>\n";
 }
@@ -233,7 +233,7 @@ std::string SvgStation(const MapProjection& projection, LabelPlacer* labels) {
   for (int k = 0; k < 6; ++k) {
     const double angle = Radians(60 * k);
     if (k > 0) corners += ' ';
-    corners += Point(x + radius * std::cos(angle), y + radius * std::sin(angle));
+    corners += SvgPoint(x + radius * std::cos(angle), y + radius * std::sin(angle));
   }
   return "<g class=\"station\">\n<polygon points=\"" + corners + "\" fill=\"none\" stroke=\"" +
          stationColour + "\" stroke-width=\"0.5\"/>\n<circle" + Attribute("cx", x) + Attribute("cy", y) +
@@ -251,8 +251,8 @@ std::string SvgFix(const MapProjection& projection, PlanePoint fix, const std::s
   constexpr double radius = 2.2;
   return "<g class=\"fix\">\n<circle" + Attribute("cx", x) + Attribute("cy", y) + Attribute("r", radius) +
          " fill=\"none\" stroke=\"" + fixColour + "\" stroke-width=\"0.6\"/>\n" +
-         Line(x - radius - 1, y, x + radius + 1, y, fixColour, 0.35) +
-         Line(x, y - radius - 1, x, y + radius + 1, fixColour, 0.35) +
+         SvgLine(x - radius - 1, y, x + radius + 1, y, fixColour, 0.35) +
+         SvgLine(x, y - radius - 1, x, y + radius + 1, fixColour, 0.35) +
          (labels != nullptr
               ? labels->Place(x, y, radius + 1.2, 3.4, -3, TextAnchor::Start, 3.4, label, TextWeight::Bold, fixColour)
               : SvgText(x + 3.4, y - 3, 3.4, label, TextAnchor::Start, TextWeight::Bold, fixColour)) +
@@ -291,8 +291,8 @@ std::string SvgScaleBar(const MapProjection& projection, double left, double bas
 }
 
 std::string SvgNorthArrow(double x, double top) {
-  return "<g class=\"north\">\n<polygon points=\"" + Point(x, top) + " " + Point(x - 3, top + 9) + " " +
-         Point(x, top + 6.5) + " " + Point(x + 3, top + 9) + "\" fill=\"#000000\"/>\n" +
+  return "<g class=\"north\">\n<polygon points=\"" + SvgPoint(x, top) + " " + SvgPoint(x - 3, top + 9) + " " +
+         SvgPoint(x, top + 6.5) + " " + SvgPoint(x + 3, top + 9) + "\" fill=\"#000000\"/>\n" +
          SvgText(x, top + 13.5, 4, "N", TextAnchor::Middle, TextWeight::Bold) + "</g>\n";
 }
 
@@ -301,7 +301,7 @@ std::string SvgWindArrow(double x, double y, double direction, double speed, con
   constexpr double radius = 8;
   std::string out = "<g class=\"wind\">\n<circle" + Attribute("cx", x) + Attribute("cy", y) +
                     Attribute("r", radius) + " fill=\"none\" stroke=\"#808080\" stroke-width=\"0.3\"/>\n";
-  out += Line(x, y - radius, x, y - radius + 1.8, "#808080", 0.4);
+  out += SvgLine(x, y - radius, x, y - radius + 1.8, "#808080", 0.4);
   out += SvgText(x, y - radius - 1, 2.6, "N", TextAnchor::Middle, TextWeight::Normal, "#808080");
   const bool calm = !(speed > 0) || !std::isfinite(speed) || !std::isfinite(direction);
   if (!calm) {
@@ -310,12 +310,12 @@ std::string SvgWindArrow(double x, double y, double direction, double speed, con
     const double dy = -std::cos(Radians(static_cast<float>(direction)));
     const double tipX = x - (radius - 1) * dx;
     const double tipY = y - (radius - 1) * dy;
-    out += Line(x + (radius - 1) * dx, y + (radius - 1) * dy, tipX + 2.5 * dx, tipY + 2.5 * dy, colour, 0.8);
+    out += SvgLine(x + (radius - 1) * dx, y + (radius - 1) * dy, tipX + 2.5 * dx, tipY + 2.5 * dy, colour, 0.8);
     // The head: two points 3.5 mm back from the tip, 1.8 mm to either side.
     const double backX = tipX + 3.5 * dx;
     const double backY = tipY + 3.5 * dy;
-    out += "<polygon points=\"" + Point(tipX, tipY) + " " + Point(backX - 1.8 * dy, backY + 1.8 * dx) + " " +
-           Point(backX + 1.8 * dy, backY - 1.8 * dx) + "\" fill=\"" + colour + "\"/>\n";
+    out += "<polygon points=\"" + SvgPoint(tipX, tipY) + " " + SvgPoint(backX - 1.8 * dy, backY + 1.8 * dx) + " " +
+           SvgPoint(backX + 1.8 * dy, backY - 1.8 * dx) + "\" fill=\"" + colour + "\"/>\n";
   }
   out += SvgText(x + radius + 3, y - 1.2, 3.4, label, TextAnchor::Start, TextWeight::Bold, colour);
   out += SvgText(x + radius + 3, y + 3.6, 3.4, calm ? "calm" : WindText(direction, speed));
@@ -335,7 +335,7 @@ std::string SvgTrack(const MapProjection& projection, const std::vector<PathSamp
     const bool last = i + 1 == path.size();
     if (drawn > 0 && !last && std::hypot(x - lastX, y - lastY) < thinningDistance) continue;
     if (drawn > 0) points += ' ';
-    points += Point(x, y);
+    points += SvgPoint(x, y);
     lastX = x;
     lastY = y;
     ++drawn;

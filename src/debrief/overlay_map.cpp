@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr MapBox mapBox{10, 40, 190, 170};
+constexpr MapBox overlayMapBox{10, 40, 190, 170};
 constexpr double legendTop = 222;
 constexpr double legendBottom = 290;
 constexpr int legendRowsInOneColumn = 8;  // more tracks than this share two or three columns
@@ -56,7 +56,7 @@ std::string OverlayMapSvg(const std::string& heading, const std::vector<OverlayT
   NmBounds bounds = ExerciseBounds(exercise);
   for (const OverlayTrack& track : tracks)
     if (track.run != nullptr) bounds.Include(track.run->path);
-  const MapProjection projection(bounds, mapBox);
+  const MapProjection projection(bounds, overlayMapBox);
 
   const std::string separator = "  \xC2\xB7  ";
   std::string svg = SvgDocumentStart("Overlay map: " + heading);
@@ -70,7 +70,7 @@ std::string OverlayMapSvg(const std::string& heading, const std::vector<OverlayT
                      "Actual wind " + WindText(s.actualWindDirection, s.actualWindSpeed) + separator +
                      std::to_string(tracks.size()) +
                      (tracks.size() == 1 ? " track" : " tracks"));
-  svg += SvgMapFrame(mapBox);
+  svg += SvgMapFrame(overlayMapBox);
 
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     if (tracks[i].run == nullptr) continue;
@@ -83,7 +83,7 @@ std::string OverlayMapSvg(const std::string& heading, const std::vector<OverlayT
     svg += "</g>\n";
   }
   // The three labels kept off each other and off the three symbols, the fix's first.
-  LabelPlacer labels(mapBox);
+  LabelPlacer labels(overlayMapBox);
   labels.AvoidNorthArrow(190, 45);
   labels.AvoidScaleBar(16, 205);
   labels.Avoid(projection.X(fix.x), projection.Y(fix.y), 3.4);

@@ -5,14 +5,14 @@
 
 namespace {
 
-const float pi = 4 * std::atan(1.0f);
-const float degreesToRadians = pi / 180;
-const float radiansToDegrees = 180 / pi;
+const float floatPi = 4 * std::atan(1.0f);
+const float degreesToRadians = floatPi / 180;
+const float radiansToDegrees = 180 / floatPi;
 
 constexpr float smallestRange = 0.0000001f;     // coincident points are never exactly 0 apart
 constexpr float smallestDifference = 0.0000001f;
 constexpr float halfCircle = 180;
-constexpr float fullCircle = 360;
+constexpr float circleDegrees = 360;
 
 }  // namespace
 
@@ -21,7 +21,7 @@ float Degrees(float radians) { return radians * radiansToDegrees; }
 
 float ReciprocalOfRadial(float radial) {
   const float reciprocal = radial - halfCircle;
-  return reciprocal < 0 ? reciprocal + fullCircle : reciprocal;
+  return reciprocal < 0 ? reciprocal + circleDegrees : reciprocal;
 }
 
 PlanePoint PlanePosition(float radial, float dme) {

@@ -11,7 +11,7 @@ constexpr int indent = 4;
 constexpr std::size_t lineWidth = 72;
 constexpr int titleRow = 3;
 constexpr int lastNotesRow = 22;
-constexpr int promptRow = 25;
+constexpr int pagePromptRow = 25;
 constexpr int titleColour = 14;  // yellow, as the setup menu's headings
 constexpr int textColour = 7;
 
@@ -95,7 +95,7 @@ void ShowExercisePage(const std::string& title, const std::string& notes) {
   SetTextColour(textColour);
   const int notesRow = titleRow + static_cast<int>(std::min<std::size_t>(titleLines.size(), 2)) + 1;
   PrintLinesFrom(notesRow, WrappedLines(notes, lineWidth), lastNotesRow);
-  MoveCursor(promptRow, 1);
+  MoveCursor(pagePromptRow, 1);
   PrintText("                                         <press any key>");
   WaitForKey();
 }

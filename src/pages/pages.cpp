@@ -18,7 +18,7 @@ void PrintLines(std::initializer_list<const char*> lines) {
   }
 }
 
-void PrintAt(int row, int column, const char* text) {
+void PrintOnPage(int row, int column, const char* text) {
   MoveCursor(row, column);
   PrintText(text);
 }
@@ -122,18 +122,18 @@ void ShowEndAndContactPage() {
       "Note: To quickly bypass the instructions and set up a specific fix to fix",
       "of your own, type 'ZEK Q' at the DOS prompt.",
   });
-  PrintAt(10, 23, "Please send your comments and suggestions to");
-  PrintAt(12, 27, "your flight's ZEK instructor,");
-  PrintAt(13, 27, "or to the ZEK project's issue tracker.");
+  PrintOnPage(10, 23, "Please send your comments and suggestions to");
+  PrintOnPage(12, 27, "your flight's ZEK instructor,");
+  PrintOnPage(13, 27, "or to the ZEK project's issue tracker.");
   // The way to the quick start in the front end the student is looking at.
   if (Session().frontEnd == FrontEndKind::Browser) {
-    PrintAt(14, 27, "In the browser the quick start is the page's");
-    PrintAt(15, 27, "address ending in '?q', such as index.html?q.");
+    PrintOnPage(14, 27, "In the browser the quick start is the page's");
+    PrintOnPage(15, 27, "address ending in '?q', such as index.html?q.");
   } else {
-    PrintAt(14, 27, "On Linux the quick start is 'zek q',");
-    PrintAt(15, 27, "typed at the shell prompt.");
+    PrintOnPage(14, 27, "On Linux the quick start is 'zek q',");
+    PrintOnPage(15, 27, "typed at the shell prompt.");
   }
-  PrintAt(17, 23, "Thank you for helping to make ZEK better.");
+  PrintOnPage(17, 23, "Thank you for helping to make ZEK better.");
   NewLine();
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 constexpr float forecastMethod = 1;
 constexpr float actualMethod = 2;
-constexpr double refusalSeconds = 3;
+constexpr double windRefusalSeconds = 3;
 
 bool IsWindMethod(float windMethod) {
   return windMethod == forecastMethod || windMethod == actualMethod;
@@ -53,7 +53,7 @@ void EditWindDirection(float& forecastWindDirection, float& actualWindDirection,
     const float direction = field.fieldValue;
     if (direction < lowestDirection || direction > highestDirection) {
       PrintLine("  Please enter a number between 0 and 360.");
-      Delay(refusalSeconds);
+      Delay(windRefusalSeconds);
       continue;
     }
     if (!field.leftWithEscape) {
@@ -107,7 +107,7 @@ void EditWindSpeed(float& forecastWindSpeed, float& actualWindSpeed, float& menu
       PrintNumber(speedLimit);
       PrintText(".");
       NewLine();
-      Delay(refusalSeconds);
+      Delay(windRefusalSeconds);
       continue;
     }
     if (!field.leftWithEscape) {
