@@ -120,13 +120,15 @@ function(ZekPageProgram target name)
   add_dependencies(${target} ${target}_catching)
   target_link_options(${target} PRIVATE ${ZEK_WEB_LINK_OPTIONS} "-sEXCEPTION_CATCHING_ALLOWED=@${catching}")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${never_waits} ${catching})
-  # One more round of binaryen's size optimisation after Emscripten's own,
-  # which ends with the code Asyncify added: about 1 kB less, gzipped.
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${ZEK_WASM_OPT} --detect-features -Oz --converge ${CMAKE_BINARY_DIR}/${name}.wasm
-            -o ${CMAKE_BINARY_DIR}/${name}.wasm
-    VERBATIM)
 endfunction()
 
 ZekPageProgram(zek_web zek zek_web_page_objects)
 ZekPageProgram(zek_web_test zek-test zek_web_test_objects)
+
+# One more round of binaryen's size optimisation for the page students fetch, after
+# Emscripten's own, which ends with the code Asyncify added: about 1 kB less, gzipped.
+# zek-test is fetched only by the browser checks, whose time it would cost (7 s) for nothing.
+add_custom_command(TARGET zek_web POST_BUILD
+  COMMAND ${ZEK_WASM_OPT} --detect-features -Oz --converge ${CMAKE_BINARY_DIR}/zek.wasm
+          -o ${CMAKE_BINARY_DIR}/zek.wasm
+  VERBATIM)
