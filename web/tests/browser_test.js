@@ -444,17 +444,18 @@ async function CheckLivePage(browser, base, options) {
   }
   await fresh.close();
 
+  // What the page makes of its address: each address opened in one page, a new document
+  // each time (what the page reads from an address it does not store). A fresh browser
+  // context for each would cost a second of CPU apiece for its new renderer.
+  const probe = await OpenPage(browser, base);
   for (const [query, expected] of commandLineTable) {
-    const probe = await OpenPage(browser, base);
     await probe.goto(base + "/index.html" + query);
     await probe.waitForFunction(() => window.zekPage !== undefined);
     const text = await probe.evaluate(() => window.zekPage.commandLineText());
     if (text !== expected) Fail("command line: " + JSON.stringify(query) + " gave " + JSON.stringify(text) + ", not " + JSON.stringify(expected));
-    await probe.close();
   }
 
   for (const [query, expected, said] of aspectTable) {
-    const probe = await OpenPage(browser, base);
     await probe.goto(base + "/index.html" + query);
     await probe.waitForFunction(() => window.zekPage !== undefined);
     const got = await probe.evaluate(() => ({ aspect: window.zekPage.aspect(), status: document.getElementById("status").textContent }));
@@ -462,8 +463,8 @@ async function CheckLivePage(browser, base, options) {
       Fail("aspect: " + JSON.stringify(query) + " gave " + JSON.stringify(got) + ", not " + JSON.stringify(expected) +
            (said ? " with the status saying " + JSON.stringify(said) : " and no status"));
     }
-    await probe.close();
   }
+  await probe.close();
 }
 
 // The compass card's outer ring as the page shows it: the box around the dark
@@ -730,8 +731,9 @@ async function CheckExerciseLinks(browser, base, options) {
       ["exercise=" + encodeURIComponent("fix = \"090/30\"\nstart = \"180/60\"\nslew = 1e999"), DesktopRefusal(options.zek, work, "slew = 1e999")],
       ["exercise=" + encodeURIComponent("fix = \"090/30\"\nstart = \"180/60\"\nseed = 9999999999999999999"), DesktopRefusal(options.zek, work, "seed = 9999999999999999999")],
     ];
+    // Each opened in one page of the context, a new document each time.
+    const probe = await OpenPageIn(context, base);
     for (const [query, reason] of refused) {
-      const probe = await OpenPageIn(context, base);
       await probe.goto(base + "/index.html?" + query);
       try {
         await probe.waitForFunction((r) => document.getElementById("status").textContent.includes(r), reason, { timeout: 20000 });
@@ -739,8 +741,8 @@ async function CheckExerciseLinks(browser, base, options) {
         Fail("link ?" + query + ": the page says " + JSON.stringify(await probe.evaluate(() => document.getElementById("status").textContent)) +
              ", not " + JSON.stringify(reason));
       }
-      await probe.close();
     }
+    await probe.close();
   } finally {
     await context.close();
   }

@@ -79,8 +79,9 @@ async function CheckHostileLinks(browser, base, options, tools) {
   } else {
     deep.push(["exercise=" + encodeURIComponent(tiny), "exercise link " + tinyDesktop.stderr.slice(tinyPrefix.length).trim()]);
   }
+  // Refused links start nothing: each opened in one page, a new document each time.
+  const probe = await OpenPage(browser, base);
   for (const [query, reason] of deep) {
-    const probe = await OpenPage(browser, base);
     await probe.goto(base + "/index.html?" + query);
     try {
       await probe.waitForFunction((r) => document.getElementById("status").textContent.includes(r), reason, { timeout: 20000 });
@@ -88,8 +89,8 @@ async function CheckHostileLinks(browser, base, options, tools) {
       Fail("deep link: the page says " + JSON.stringify(await probe.evaluate(() => document.getElementById("status").textContent)) +
            ", not " + JSON.stringify(reason));
     }
-    await probe.close();
   }
+  await probe.close();
   // A name the program refuses is not taken, and the page says why beside the
   // field until a name is taken again.
   const named = await OpenPage(browser, base);
