@@ -108,9 +108,18 @@ async function Until(page, pattern, what) {
   await page.waitForTimeout(300);
 }
 
+// The canvas must come to the headless replay's picture. The bar's words can come before
+// the canvas is drawn (a seek back replays from the start), the later the busier the machine:
+// the canvas is read again until it is the picture, for up to ten seconds.
 async function Stop(page, name, folder, picture) {
-  const rgba = await ReadCanvas(page);
-  if (!SameButCursor(ReadPng(path.join(folder, picture)), rgba)) {
+  const expected = ReadPng(path.join(folder, picture));
+  const deadline = Date.now() + 10000;
+  let rgba = await ReadCanvas(page);
+  while (!SameButCursor(expected, rgba) && Date.now() < deadline) {
+    await page.waitForTimeout(250);
+    rgba = await ReadCanvas(page);
+  }
+  if (!SameButCursor(expected, rgba)) {
     fs.writeFileSync(path.join(folder, "..", "page-" + name + ".rgba"), rgba);
     Fail(name + ": the canvas is not the headless replay's " + picture + " (bar: " + (await barText(page)) + ")");
     return;
