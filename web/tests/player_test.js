@@ -245,10 +245,16 @@ async function Main() {
     // The trainer's own keys again on the screen.
     if (await page.locator("#touch-keys button[aria-label=\"Take the controls from this moment\"]").count() !== 0)
       Fail("taken over: the on-screen keys still offer the player's keys");
+    // Each key once the program waits for it: a fixed pause is a guess at how long the
+    // program takes, which a busy machine can exceed.
+    const awaiting = (what) => page.waitForFunction((w) => document.getElementById("touch-keys").dataset.awaiting === w,
+                                                    what, { timeout: timeoutMs });
+    await awaiting("flight");
     await page.keyboard.press("h");
-    await page.waitForTimeout(300);
+    await awaiting("number");
     await page.keyboard.type("045");
     await page.keyboard.press("Enter");
+    await awaiting("flight");
     await page.waitForTimeout(1000);
     // The report adds its line under the flight's last picture, where flight draws nothing:
     // the canvas is read once that line is there (under load, two reads without it have
