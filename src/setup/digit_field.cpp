@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/key_codes.h"
 
 namespace {
 
@@ -11,8 +12,8 @@ constexpr std::size_t fieldCapacity = 3;
 constexpr char enterKey = 13;
 constexpr unsigned char escapeCode = 27;
 constexpr unsigned char backspaceCode = 8;
-constexpr unsigned char leftArrowCode = 75;  // also a capital K
-constexpr unsigned char deleteCode = 83;     // also a capital S
+constexpr unsigned char leftArrowCode = scanLeft;  // also a capital K
+constexpr unsigned char deleteCode = scanDelete;   // also a capital S
 constexpr unsigned char firstDigitCode = '0';
 constexpr unsigned char lastDigitCode = '9';
 
