@@ -315,7 +315,8 @@ async function CheckCmi5(browser, options, lms) {
     CheckCommon(strictEntries, strict, auId, "masteryScore launch");
     const judged = strictEntries.find((e) => ["passed", "failed"].includes(VerbName(e)));
     Check(judged && VerbName(judged) === "failed" && judged.statement.context.extensions[cmi5.mastery] === 0.99,
-          "with masteryScore 0.99 the run is " + (judged ? VerbName(judged) + " " + JSON.stringify(judged.statement.context.extensions) : "not reported"));
+          "with masteryScore 0.99 the run is " + (judged ? VerbName(judged) + " " + JSON.stringify(judged.statement.context.extensions) +
+                                                  ", result " + JSON.stringify(judged.statement.result) : "not reported"));
 
     // Browse: flown, nothing judged.
     await WaitFor("the browse launch's statements", async () => StatementsOf(lms, browse).length === 2);
