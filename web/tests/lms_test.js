@@ -292,10 +292,12 @@ async function CheckCmi5(browser, options, lms) {
 
     // ---- Four more launches, each in a browser of its own, flown side by side ----
     // Review where the browser has no recording of the unit; the LMS's
-    // masteryScore 0.99, which fails the run the exercise passes; Browse; and a
+    // masteryScore 1, which fails the run the exercise passes (only a run straight over the fix
+    // reaches it; with 0.99, the run came within the 0.1 NM that allows once, on two busy
+    // cores, though it misses by 0.24 NM otherwise); Browse; and a
     // fetch the LMS refuses.
     const unseen = NewLaunch(lms, auId, { launchMode: "Review" });
-    const strict = NewLaunch(lms, auId, { masteryScore: 0.99 });
+    const strict = NewLaunch(lms, auId, { masteryScore: 1 });
     const browse = NewLaunch(lms, auId, { launchMode: "Browse" });
     const refused = NewLaunch(lms, auId);
     refused.fetch = lms.refusedFetch();
@@ -314,8 +316,8 @@ async function CheckCmi5(browser, options, lms) {
     const strictEntries = StatementsOf(lms, strict);
     CheckCommon(strictEntries, strict, auId, "masteryScore launch");
     const judged = strictEntries.find((e) => ["passed", "failed"].includes(VerbName(e)));
-    Check(judged && VerbName(judged) === "failed" && judged.statement.context.extensions[cmi5.mastery] === 0.99,
-          "with masteryScore 0.99 the run is " + (judged ? VerbName(judged) + " " + JSON.stringify(judged.statement.context.extensions) +
+    Check(judged && VerbName(judged) === "failed" && judged.statement.context.extensions[cmi5.mastery] === 1,
+          "with masteryScore 1 the run is " + (judged ? VerbName(judged) + " " + JSON.stringify(judged.statement.context.extensions) +
                                                   ", result " + JSON.stringify(judged.statement.result) : "not reported"));
 
     // Browse: flown, nothing judged.
