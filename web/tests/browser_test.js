@@ -17,7 +17,7 @@ const childProcess = require("child_process");
 const fs = require("fs");
 const path = require("path");
 const { PNG } = require("pngjs");
-const { ServeSite, LaunchChromium, CheckArguments, CanvasInPage } = require("./serve_site");
+const { ServeSite, LaunchChromium, CheckArguments, ReadCanvas, CanvasUntil } = require("./serve_site");
 const { CheckRecordingDownload } = require("./recording_check");
 const { CheckHostileLinks } = require("./hostile_links");
 
@@ -199,10 +199,6 @@ function ComparePictures(expected, actual) {
 }
 
 // The canvas's RGBA bytes, read in the page.
-async function ReadCanvas(page) {
-  return Buffer.from(await page.evaluate(CanvasInPage), "base64");
-}
-
 // ---- The headless front end ----
 
 function RunHeadless(zek, scriptFile, session, folder) {
@@ -324,13 +320,9 @@ async function CheckSession(browser, base, options, session) {
 // ---- The live page: real keys, focus, key table, command line ----
 
 async function WaitForPicture(page, expected, what, name) {
-  const deadline = Date.now() + 20000;
   let difference = "";
-  while (Date.now() < deadline) {
-    difference = CompareScreen(name || "", expected, await ReadCanvas(page));
-    if (!difference) return true;
-    await page.waitForTimeout(200);
-  }
+  await CanvasUntil(page, (rgba) => !(difference = CompareScreen(name || "", expected, rgba)), 20000);
+  if (!difference) return true;
   Fail("live page: " + what + " never matched the headless picture: " + difference);
   return false;
 }

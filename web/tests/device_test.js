@@ -31,7 +31,7 @@ const childProcess = require("child_process");
 const fs = require("fs");
 const path = require("path");
 const { PNG } = require("pngjs");
-const { ServeSite, LaunchChromium, CheckArguments, CanvasInPage } = require("./serve_site");
+const { ServeSite, LaunchChromium, CheckArguments, ReadCanvas, Awaiting } = require("./serve_site");
 
 const shownRatio = 1280 / 875;
 const smallestKey = 44;
@@ -201,10 +201,6 @@ async function CheckLayout(browser, base, options, viewport) {
 // ---- A quick start flown with taps ----
 
 
-async function Awaiting(page, what, timeout) {
-  await page.waitForFunction((w) => document.getElementById("touch-keys").dataset.awaiting === w, what, { timeout: timeout || 15000 });
-}
-
 async function Tap(page, name) {
   await page.getByRole("button", { name: name, exact: true }).tap();
   await page.waitForTimeout(80);
@@ -247,7 +243,7 @@ async function CheckTapsOnPhone(browser, base, options) {
     return;
   }
   if (await page.evaluate(() => window.zekKeyboardUsed === true)) Fail("taps: a keyboard event reached the page");
-  const report = Buffer.from(await page.evaluate(CanvasInPage), "base64");
+  const report = await ReadCanvas(page);
   await page.screenshot({ path: path.join(options.work, "taps-report.png") });
   // A tap on the canvas goes on from the report, as any key does, to the closing view.
   await page.locator("#screen").tap();

@@ -15,7 +15,7 @@ const childProcess = require("child_process");
 const fs = require("fs");
 const path = require("path");
 const { PNG } = require("pngjs");
-const { ServeSite, LaunchChromium } = require("./serve_site");
+const { ServeSite, LaunchChromium, ReadCanvas, CanvasUntil, Awaiting } = require("./serve_site");
 const { SameButCursor } = require("./recording_check");  // the blinking input cursor masked
 
 const timeoutMs = 60000;
@@ -37,15 +37,6 @@ function Arguments() {
 
 function ReadPng(file) { return PNG.sync.read(fs.readFileSync(file)).data; }
 
-function CanvasInPage() {
-  const canvas = document.getElementById("screen");
-  const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
-  let text = "";
-  for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
-  return btoa(text);
-}
-
-async function ReadCanvas(page) { return Buffer.from(await page.evaluate(CanvasInPage), "base64"); }
 
 // Where two pictures of the screen differ, for a failure's message.
 function Differences(expected, actual) {
@@ -113,12 +104,7 @@ async function Until(page, pattern, what) {
 // the canvas is read again until it is the picture, for up to ten seconds.
 async function Stop(page, name, folder, picture) {
   const expected = ReadPng(path.join(folder, picture));
-  const deadline = Date.now() + 10000;
-  let rgba = await ReadCanvas(page);
-  while (!SameButCursor(expected, rgba) && Date.now() < deadline) {
-    await page.waitForTimeout(250);
-    rgba = await ReadCanvas(page);
-  }
+  const rgba = await CanvasUntil(page, (read) => SameButCursor(expected, read), 10000);
   if (!SameButCursor(expected, rgba)) {
     fs.writeFileSync(path.join(folder, "..", "page-" + name + ".rgba"), rgba);
     Fail(name + ": the canvas is not the headless replay's " + picture + " (bar: " + (await barText(page)) + ")");
@@ -247,14 +233,12 @@ async function Main() {
       Fail("taken over: the on-screen keys still offer the player's keys");
     // Each key once the program waits for it: a fixed pause is a guess at how long the
     // program takes, which a busy machine can exceed.
-    const awaiting = (what) => page.waitForFunction((w) => document.getElementById("touch-keys").dataset.awaiting === w,
-                                                    what, { timeout: timeoutMs });
-    await awaiting("flight");
+    await Awaiting(page, "flight", timeoutMs);
     await page.keyboard.press("h");
-    await awaiting("number");
+    await Awaiting(page, "number", timeoutMs);
     await page.keyboard.type("045");
     await page.keyboard.press("Enter");
-    await awaiting("flight");
+    await Awaiting(page, "flight", timeoutMs);
     await page.waitForTimeout(1000);
     // The report adds its line under the flight's last picture, where flight draws nothing:
     // the canvas is read once that line is there (under load, two reads without it have

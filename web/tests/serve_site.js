@@ -64,4 +64,24 @@ function CanvasInPage() {
   return btoa(text);
 }
 
-module.exports = { ServeSite, LaunchChromium, CheckArguments, CanvasInPage };
+// The canvas's RGBA bytes, as a Buffer.
+async function ReadCanvas(page) { return Buffer.from(await page.evaluate(CanvasInPage), "base64"); }
+
+// Reads the canvas until matches(rgba) holds or timeoutMs have passed; the last reading.
+async function CanvasUntil(page, matches, timeoutMs) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const rgba = await ReadCanvas(page);
+    if (matches(rgba) || Date.now() >= deadline) return rgba;
+    await page.waitForTimeout(200);
+  }
+}
+
+// Waits until the program waits for the keys named (the page's on-screen keys are told:
+// "key", "number", "text", "flight", "none").
+async function Awaiting(page, what, timeoutMs) {
+  await page.waitForFunction((w) => document.getElementById("touch-keys").dataset.awaiting === w, what,
+                             { timeout: timeoutMs || 15000 });
+}
+
+module.exports = { ServeSite, LaunchChromium, CheckArguments, ReadCanvas, CanvasUntil, Awaiting };
