@@ -311,8 +311,11 @@ async function CheckOffline(browser, options) {
     if (!manifest || !manifest.name || !(manifest.icons || []).some((icon) => /512/.test(icon.sizes) || icon.sizes === "any")) {
       Fail("offline: the page's manifest is missing or has no large icon: " + JSON.stringify(manifest));
     }
-    await new Promise((resolve) => server.close(resolve));
-    server.closeAllConnections && server.closeAllConnections();
+    // close() ends only when every connection has; the browser may keep one open (kept
+    // alive, or a request of its service worker's), so they are all cut first.
+    const closed = new Promise((resolve) => server.close(resolve));
+    server.closeAllConnections();
+    await closed;
     await context.setOffline(true);
     // The page a student opens (no test session): the nine questions answered
     // with their defaults, a moment of flight, ESC, and the run's report.
