@@ -4,6 +4,7 @@
 # them open the same site at once.
 #   StartPageCheck NAME "$@"    checks the arguments; sets zek, source_dir, web_build,
 #                               packages and chromium, and defines fail
+#   FindChromium                sets chromium, the browser the checks drive
 #   NeedTools TOOL...           fails naming the first tool missing
 #   NeedSite FILE...            fails when the site lacks a file or the packages are missing
 StartPageCheck() {
@@ -18,9 +19,17 @@ StartPageCheck() {
   web_build="$(realpath "$3")/web"
   packages="$web_build/node"
   [ -x "$zek" ] || fail "$zek is not a program"
-  chromium=$(command -v chromium || command -v chromium-browser || true)
-  [ -n "$chromium" ] || fail "chromium is not installed (bash tools/deps.sh test installs it)"
+  FindChromium
   NeedTools node
+}
+
+# Chromium's headless shell: the same engine as the browser, without the browser's own
+# windows round each page. A new browser context there costs a tenth of the CPU time
+# (the browser's window brings its omnibox, a page of its own, with each context), and
+# the checks open about sixty. Chromium itself serves when the shell is not installed.
+FindChromium() {
+  chromium=$(command -v chromium-headless-shell || command -v chromium || command -v chromium-browser || true)
+  [ -n "$chromium" ] || fail "chromium-headless-shell is not installed (bash tools/deps.sh test installs it)"
 }
 
 fail() {

@@ -14,14 +14,12 @@ source_dir=$(realpath "$2")
 build_dir=$(realpath "$3")
 work="$build_dir/debrief-check"
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+# fail and FindChromium
+# shellcheck source=../../tools/page_check.sh
+source "$(dirname "$0")/../../tools/page_check.sh"
 
 [ -x "$zek" ] || fail "$zek is not a program"
-chromium=$(command -v chromium || command -v chromium-browser || true)
-[ -n "$chromium" ] || fail "chromium is not installed (bash tools/deps.sh installs it)"
+FindChromium
 command -v node >/dev/null 2>&1 || fail "node is not installed (bash tools/deps.sh installs it)"
 
 rm -rf "$work"

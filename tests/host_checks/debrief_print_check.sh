@@ -14,13 +14,11 @@ zek=$(realpath "$1")
 source_dir=$(realpath "$2")
 build_dir=$(realpath "$3")
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+# fail and FindChromium
+# shellcheck source=../../tools/page_check.sh
+source "$(dirname "$0")/../../tools/page_check.sh"
 
-chromium=$(command -v chromium || command -v chromium-browser || true)
-[ -n "$chromium" ] || fail "chromium is not installed (bash tools/deps.sh test installs it)"
+FindChromium
 for tool in node pdfinfo pdftotext pdftoppm; do
   command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (bash tools/deps.sh test installs it)"
 done

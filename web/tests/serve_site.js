@@ -30,7 +30,7 @@ function ServeSite(site) {
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
 
-// Debian's chromium (or the one given), headless, without the background
+// Debian's headless Chromium (or the one given), without the background
 // connections this closed network refuses.
 function LaunchChromium(executablePath) {
   return chromium.launch({
