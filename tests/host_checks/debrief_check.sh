@@ -14,7 +14,7 @@ source_dir=$(realpath "$2")
 build_dir=$(realpath "$3")
 work="$build_dir/debrief-check"
 
-# fail and FindChromium
+# fail, and FindChromium below, come from the browser checks' shared part.
 # shellcheck source=../../tools/page_check.sh
 source "$(dirname "$0")/../../tools/page_check.sh"
 

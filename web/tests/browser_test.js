@@ -198,7 +198,6 @@ function ComparePictures(expected, actual) {
          Math.floor(first / screenWidth) + " (headless " + rgb(expected, first) + ", page " + rgb(actual, first) + ")";
 }
 
-// The canvas's RGBA bytes, read in the page.
 // ---- The headless front end ----
 
 function RunHeadless(zek, scriptFile, session, folder) {

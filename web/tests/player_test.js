@@ -37,7 +37,6 @@ function Arguments() {
 
 function ReadPng(file) { return PNG.sync.read(fs.readFileSync(file)).data; }
 
-
 // Where two pictures of the screen differ, for a failure's message.
 function Differences(expected, actual) {
   if (expected.length !== actual.length) return "sizes " + expected.length + " and " + actual.length;
@@ -104,8 +103,9 @@ async function Until(page, pattern, what) {
 // the canvas is read again until it is the picture, for up to ten seconds.
 async function Stop(page, name, folder, picture) {
   const expected = ReadPng(path.join(folder, picture));
-  const rgba = await CanvasUntil(page, (read) => SameButCursor(expected, read), 10000);
-  if (!SameButCursor(expected, rgba)) {
+  let same = false;
+  const rgba = await CanvasUntil(page, (read) => (same = SameButCursor(expected, read)), 10000);
+  if (!same) {
     fs.writeFileSync(path.join(folder, "..", "page-" + name + ".rgba"), rgba);
     Fail(name + ": the canvas is not the headless replay's " + picture + " (bar: " + (await barText(page)) + ")");
     return;
